@@ -1,0 +1,279 @@
+// Main loop of the LZ decoder: literals, matches, repeat and last-match shortcuts, block
+// ends, and PPM blocks through their model. Every match copy stays inside the window, and
+// the write stage flushes before a match could reach data not yet passed on.
+#include "unpack/lz_decoder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "unpack/lz_window_flush.h"
+
+namespace {
+
+// Longest LZ match: length slot 27 with all five extra bits (258), plus two for distances
+// from 0x40000. Each main-loop turn starts with more free window than this, so no turn
+// reaches bytes not yet passed on, and a full window never looks empty.
+constexpr uint32_t kMaxLzMatchLength = 260;
+constexpr uint32_t kLongMatchMinLength = 3;
+constexpr uint32_t kRepeatMatchMinLength = 2;
+constexpr uint32_t kShortMatchLength = 2;
+// Fast copies move this many bytes per step; closer sources repeat byte by byte.
+constexpr uint32_t kCopyStep = 8;
+
+// Second symbol after the PPM escape character.
+constexpr int kPpmNewTables = 0;
+constexpr int kPpmEndOfEntry = 2;
+constexpr int kPpmFilterDefinition = 3;
+constexpr int kPpmLongMatch = 4;
+constexpr int kPpmRunMatch = 5;
+constexpr uint32_t kPpmLongMatchMinLength = 32, kPpmLongMatchMinDistance = 2;
+constexpr uint32_t kPpmRunMatchMinLength = 4;
+
+}  // namespace
+
+LzDecoder::LzDecoder(PackedIo* io) {
+  reader.AttachSource(io);
+  out.sink = io;
+}
+
+LzDecoder::~LzDecoder() { std::free(out.window); }
+
+bool LzDecoder::AllocateWindow() {
+  if (!reader.Allocate()) return false;
+  // Zeroed, so matches reaching before the first byte of output copy zeros.
+  if (out.window == nullptr) out.window = static_cast<uint8_t*>(std::calloc(kWindowSize, 1));
+  if (out.window == nullptr) return false;
+  FullReset();
+  return true;
+}
+
+void LzDecoder::SetExpectedSize(int64_t size) { out.expected_size = size; }
+
+void LzDecoder::FullReset() {
+  tables_ready = false;
+  std::memset(recent_distances, 0, sizeof recent_distances);
+  last_length = last_distance = 0;
+  std::memset(stored_lengths, 0, sizeof stored_lengths);
+  out.write_pos = out.flushed_pos = 0;
+  ppm_escape = 2;
+  // Stored filter programs and pending filter runs are discarded here as well.
+}
+
+void LzDecoder::PerEntryReset() {
+  reader.Reset();
+  ppm_failed = false;
+  out.written_size = 0;
+}
+
+void LzDecoder::DecodeEntry(int unpack_version, bool solid) {
+  if (unpack_version != 29 && unpack_version != 36) return;
+  if (out.window == nullptr) return;
+  if (!solid) FullReset();
+  PerEntryReset();
+  if (!reader.RefillInput()) return;
+  if ((!solid || !tables_ready) && !ReadCodeTables()) return;
+  if (ppm_failed) return;
+
+  uint8_t* const window = out.window;
+  for (;;) {
+    out.write_pos &= kWindowMask;
+    if (reader.PastBorder() && !reader.RefillInput()) break;
+    if (out.FreeSpace() <= kMaxLzMatchLength) {
+      FlushWindow(out);
+      if (out.written_size > out.expected_size) return;
+    }
+    if (block_kind == BlockKind::kPpm) {
+      if (!DecodePpmSymbol()) break;
+      continue;
+    }
+
+    uint32_t symbol = DecodeSymbol(reader, main_table);
+    if (symbol < kEndOfBlockSymbol) {
+      window[out.write_pos++] = uint8_t(symbol);
+    } else if (symbol >= kFirstLongSymbol) {
+      DecodeLongMatch(symbol);
+    } else if (symbol >= kFirstShortSymbol) {
+      uint32_t slot = symbol - kFirstShortSymbol;
+      uint32_t distance = kShortDistanceSlots.base[slot] + 1 + reader.ReadBits(kShortDistanceSlots.bits[slot]);
+      PushDistance(distance);
+      last_distance = distance;
+      last_length = kShortMatchLength;
+      CopyMatch(kShortMatchLength, distance);
+    } else if (symbol >= kFirstRepeatSymbol) {
+      DecodeRepeatMatch(symbol);
+    } else if (symbol == kLastMatchSymbol) {
+      if (last_length != 0) CopyMatch(last_length, last_distance);
+    } else if (symbol == kEndOfBlockSymbol) {
+      if (!ReadBlockEnd()) break;
+    } else {
+      // Filter definitions are not decoded by this build: the entry ends as damaged data.
+      break;
+    }
+  }
+  // A PPM match may have flushed past the expected size; nothing more is written then.
+  if (out.written_size > out.expected_size) return;
+  FlushWindow(out);
+}
+
+void LzDecoder::PushDistance(uint32_t distance) {
+  recent_distances[3] = recent_distances[2];
+  recent_distances[2] = recent_distances[1];
+  recent_distances[1] = recent_distances[0];
+  recent_distances[0] = distance;
+}
+
+void LzDecoder::DecodeLongMatch(uint32_t symbol) {
+  uint32_t length_slot = symbol - kFirstLongSymbol;
+  uint32_t length = kLengthSlots.base[length_slot] + kLongMatchMinLength;
+  if (kLengthSlots.bits[length_slot] != 0) length += reader.ReadBits(kLengthSlots.bits[length_slot]);
+
+  uint32_t distance_slot = DecodeSymbol(reader, distance_table);
+  uint32_t distance = kDistanceSlots.base[distance_slot] + 1;
+  uint32_t extra_bits = kDistanceSlots.bits[distance_slot];
+  if (distance_slot > kLastPlainDistanceSlot) {
+    // Slots past 9 carry at least four extra bits; the low four come from the low-offset code.
+    if (extra_bits > 4) {
+      distance += (reader.PeekBits16() >> (20 - extra_bits)) << 4;
+      reader.SkipBits(extra_bits - 4);
+    }
+    if (low_offset_repeats > 0) {
+      low_offset_repeats--;
+      distance += prev_low_offset;
+    } else {
+      uint32_t low_offset = DecodeSymbol(reader, low_offset_table);
+      if (low_offset == kLowOffsetRepeatSymbol) {
+        distance += prev_low_offset;
+        low_offset_repeats = kLowOffsetRepeatCount;
+      } else {
+        distance += low_offset;
+        prev_low_offset = low_offset;
+      }
+    }
+  } else if (extra_bits > 0) {
+    distance += reader.ReadBits(extra_bits);
+  }
+  if (distance >= kLongerMatchDistance1) {
+    length++;
+    if (distance >= kLongerMatchDistance2) length++;
+  }
+  PushDistance(distance);
+  last_distance = distance;
+  last_length = length;
+  CopyMatch(length, distance);
+}
+
+void LzDecoder::DecodeRepeatMatch(uint32_t symbol) {
+  uint32_t index = symbol - kFirstRepeatSymbol;
+  uint32_t distance = recent_distances[index];
+  for (; index > 0; index--) recent_distances[index] = recent_distances[index - 1];
+  recent_distances[0] = distance;
+
+  uint32_t length_slot = DecodeSymbol(reader, repeat_length_table);
+  uint32_t length = kLengthSlots.base[length_slot] + kRepeatMatchMinLength;
+  if (kLengthSlots.bits[length_slot] != 0) length += reader.ReadBits(kLengthSlots.bits[length_slot]);
+  last_distance = distance;
+  last_length = length;
+  CopyMatch(length, distance);
+}
+
+bool LzDecoder::ReadBlockEnd() {
+  uint32_t bits = reader.PeekBits16();
+  if (bits & 0x8000) {
+    // 1: another block with new tables follows in this entry.
+    reader.SkipBits(1);
+    tables_ready = false;
+    return ReadCodeTables();
+  }
+  // 01: the entry ends and the next solid entry starts with tables; 00: it goes on with these.
+  reader.SkipBits(2);
+  tables_ready = !(bits & 0x4000);
+  return false;
+}
+
+void LzDecoder::CopyMatch(uint32_t length, uint32_t distance) {
+  uint8_t* const window = out.window;
+  uint32_t dest = out.write_pos & kWindowMask;
+  uint32_t src = (dest - distance) & kWindowMask;
+  out.write_pos = (dest + length) & kWindowMask;
+
+  bool wraps = src + length > kWindowSize || dest + length > kWindowSize;
+  // A source at least one step behind, or ahead of the destination, reads every byte
+  // before this copy overwrites it.
+  bool steps_safe = src > dest || dest - src >= kCopyStep;
+  if (!wraps && steps_safe) {
+    uint8_t* to = window + dest;
+    const uint8_t* from = window + src;
+    uint32_t done = 0;
+    for (; done + kCopyStep <= length; done += kCopyStep) {
+      uint64_t chunk;
+      std::memcpy(&chunk, from + done, kCopyStep);
+      std::memcpy(to + done, &chunk, kCopyStep);
+    }
+    for (; done < length; done++) to[done] = from[done];
+    return;
+  }
+  if (!wraps) {
+    for (uint32_t i = 0; i < length; i++) window[dest + i] = window[src + i];
+    return;
+  }
+  for (uint32_t i = 0; i < length; i++) {
+    window[dest] = window[src];
+    dest = (dest + 1) & kWindowMask;
+    src = (src + 1) & kWindowMask;
+  }
+}
+
+bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
+  if (out.FreeSpace() <= length) FlushWindow(out);
+  return out.written_size <= out.expected_size;
+}
+
+bool LzDecoder::DecodePpmSymbol() {
+  int symbol = ppm_model->DecodePpmByte();
+  if (symbol < 0) {
+    ppm_failed = true;
+    return false;
+  }
+  if (symbol != ppm_escape) {
+    out.window[out.write_pos++] = uint8_t(symbol);
+    return true;
+  }
+  int code = ppm_model->DecodePpmByte();
+  switch (code) {
+    case kPpmNewTables:
+      return ReadCodeTables();
+    case kPpmEndOfEntry:
+    case -1:
+      return false;
+    case kPpmFilterDefinition:
+      // Filter definitions are not decoded by this build: the entry ends as damaged data.
+      return false;
+    case kPpmLongMatch: {
+      uint32_t distance = 0;
+      for (int i = 0; i < 3; i++) {
+        int part = ppm_model->DecodePpmByte();
+        if (part < 0) return false;
+        distance = distance << 8 | uint32_t(part);
+      }
+      int length = ppm_model->DecodePpmByte();
+      if (length < 0) return false;
+      // PPM matches run up to 287 bytes, past the main loop's margin: room is made first.
+      uint32_t total = uint32_t(length) + kPpmLongMatchMinLength;
+      if (!FlushIfShortOfRoom(total)) return false;
+      CopyMatch(total, distance + kPpmLongMatchMinDistance);
+      return true;
+    }
+    case kPpmRunMatch: {
+      int length = ppm_model->DecodePpmByte();
+      if (length < 0) return false;
+      uint32_t total = uint32_t(length) + kPpmRunMatchMinLength;
+      if (!FlushIfShortOfRoom(total)) return false;
+      CopyMatch(total, 1);
+      return true;
+    }
+    default:
+      // Any other code: the escape character itself was a literal.
+      out.window[out.write_pos++] = uint8_t(symbol);
+      return true;
+  }
+}

@@ -1,0 +1,72 @@
+// Decoder of unpack versions 29 and 36: Huffman-coded LZ blocks (and the seams for filter
+// definitions and PPM blocks) over a 4 MB circular window. Packed bytes come from, and
+// unpacked bytes go to, the PackedIo it is given; the packed data is trusted in nothing.
+#pragma once
+#include <cstdint>
+
+#include "unpack/bit_reader.h"
+#include "unpack/huffman_table.h"
+#include "unpack/lz_ppm_model.h"
+#include "unpack/lz_symbols.h"
+#include "unpack/lz_window.h"
+
+class PackedIo;
+
+class LzDecoder {
+ public:
+  explicit LzDecoder(PackedIo* io);
+  ~LzDecoder();
+  LzDecoder(const LzDecoder&) = delete;
+  LzDecoder& operator=(const LzDecoder&) = delete;
+
+  // Allocates the window and the input buffer and does a full reset; false when memory
+  // is short (the caller reports it). Until it succeeds, DecodeEntry does nothing.
+  bool AllocateWindow();
+  // Unpacked size of the next entry: output beyond it is not written.
+  void SetExpectedSize(int64_t size);
+  // Decodes one entry; a solid entry continues from the previous one's window and tables.
+  // Damaged data ends the entry early: the caller's CRC over the output reports it.
+  void DecodeEntry(int unpack_version, bool solid);
+
+  // The model that decodes PPM blocks; without one, a PPM block counts as damaged data.
+  // The decoder does not own it.
+  void UsePpmModel(LzPpmModel* model) { ppm_model = model; }
+
+ private:
+  enum class BlockKind { kLz, kPpm };
+
+  void FullReset();
+  void PerEntryReset();
+  bool ReadCodeTables();
+  bool ReadBlockEnd();
+  void DecodeLongMatch(uint32_t symbol);
+  void DecodeRepeatMatch(uint32_t symbol);
+  void PushDistance(uint32_t distance);
+  // One PPM step; false ends the entry.
+  bool DecodePpmSymbol();
+  // Makes room for a match of up to length bytes; false when the entry has reached its size.
+  bool FlushIfShortOfRoom(uint32_t length);
+  void CopyMatch(uint32_t length, uint32_t distance);
+
+  BitReader reader;
+  LzWindow out;  // window, positions and the write stage's counters
+
+  uint32_t recent_distances[4] = {};  // index 0 newest
+  uint32_t last_distance = 0;         // the last match, repeated by symbol 258
+  uint32_t last_length = 0;
+  uint32_t prev_low_offset = 0;       // low four distance bits of the last long match
+  uint32_t low_offset_repeats = 0;    // long matches still to reuse prev_low_offset
+
+  HuffmanTable main_table;
+  HuffmanTable distance_table;
+  HuffmanTable low_offset_table;
+  HuffmanTable repeat_length_table;
+  HuffmanTable length_code_table;
+  uint8_t stored_lengths[kCodeLengthCount] = {};  // base of the delta coding of new tables
+  bool tables_ready = false;
+
+  BlockKind block_kind = BlockKind::kLz;
+  int ppm_escape = 2;
+  bool ppm_failed = false;
+  LzPpmModel* ppm_model = nullptr;
+};

@@ -1,0 +1,34 @@
+// Plain output of the window: at most two pieces per range (before and after the wrap),
+// each clipped so an entry never produces more than its expected size.
+#include "unpack/lz_window_flush.h"
+
+#include "unpack/packed_io.h"
+
+namespace {
+
+// Bytes arriving once the expected size is reached are dropped and not counted, so a
+// damaged entry cannot run written_size (and the work done) past it by more than a piece.
+void WriteClipped(LzWindow& out, const uint8_t* data, uint32_t length) {
+  if (out.written_size >= out.expected_size) return;
+  int64_t room = out.expected_size - out.written_size;
+  uint32_t count = room < int64_t(length) ? uint32_t(room) : length;
+  if (count > 0) out.sink->WriteUnpacked(data, count);
+  out.written_size += length;
+}
+
+}  // namespace
+
+void WritePlainRange(LzWindow& out, uint32_t start, uint32_t end) {
+  if (end < start) {
+    WriteClipped(out, out.window + start, kWindowSize - start);
+    start = 0;
+  }
+  WriteClipped(out, out.window + start, end - start);
+}
+
+void FlushWindow(LzWindow& out) {
+  // Filter runs whose range has been reached are written here, in stream order, before
+  // the plain tail (and plain bytes before each run's start go out first).
+  WritePlainRange(out, out.flushed_pos, out.write_pos);
+  out.flushed_pos = out.write_pos;
+}

@@ -1,0 +1,102 @@
+// Block sequencing and data copying. Stored data is streamed in fixed chunks: the
+// header goes out first with the final sizes and is rewritten in place once the CRC is
+// known (the sizes fix the header's length, the CRC does not change it).
+#include "pack/archive_writer.h"
+
+#include <algorithm>
+
+#include "unpack/crc32.h"
+
+namespace pack {
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 20;
+
+}  // namespace
+
+bool ArchiveWriter::Write(const uint8_t* data, size_t size) {
+  if (failure_.Failed()) return false;
+  out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out_) failure_.Set(kExitWriteFailed, "write error in the archive; probably the disk is full");
+  return !failure_.Failed();
+}
+
+bool ArchiveWriter::WriteHeader(const FileHeaderFields& header) {
+  if (failure_.Failed()) return false;
+  const std::vector<uint8_t> bytes = BuildFileHeader(header, failure_);
+  return !bytes.empty() && Write(bytes);
+}
+
+bool ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { return Write(stub); }
+
+bool ArchiveWriter::BeginArchive(const MainHeaderFields& main) {
+  return Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(main));
+}
+
+bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
+  if (has_entries_) failure_.Set(kExitFatal, "the archive comment must precede the entries");
+  FileHeaderFields header;
+  header.block_type = kSubBlock;
+  header.packed_size = header.unpacked_size = comment.data.size();
+  header.data_crc = Crc32Of(comment.data.data(), comment.data.size());
+  header.times.modification = comment.time;
+  header.method = kMethodStored;
+  header.attributes = comment.utf16 ? kCommentIsUtf16 : 0;
+  header.name.bytes = {'C', 'M', 'T'};
+  return WriteHeader(header) && Write(comment.data);
+}
+
+bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
+  if (header.packed_size != packed_size) failure_.Set(kExitFatal, "packed size does not match the header");
+  has_entries_ = true;
+  return WriteHeader(header) && Write(packed, packed_size);
+}
+
+bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, uint64_t expected_size,
+                                   const ProgressCallback& progress) {
+  has_entries_ = true;
+  header.method = kMethodStored;
+  header.packed_size = header.unpacked_size = expected_size;
+  header.data_crc = 0;
+  const std::streampos header_pos = out_.tellp();
+  if (!WriteHeader(header)) return false;
+
+  std::vector<uint8_t> chunk(kCopyChunk);
+  uint32_t crc = 0xFFFFFFFFu;
+  uint64_t copied = 0;
+  while (copied < expected_size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), expected_size - copied));
+    source.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(want));
+    const size_t got = static_cast<size_t>(source.gcount());
+    if (got == 0) break;
+    crc = Crc32(crc, chunk.data(), got);
+    if (!Write(chunk.data(), got)) return false;
+    copied += got;
+    if (progress) progress(got);
+  }
+  if (source.bad()) {
+    failure_.Set(kExitFatal, "read error");
+    return false;
+  }
+  if (copied != expected_size || source.peek() != std::char_traits<char>::eof()) {
+    failure_.Set(kExitFatal, "the file changed size while it was being archived");
+    return false;
+  }
+
+  header.data_crc = ~crc;
+  const std::streampos end_pos = out_.tellp();
+  out_.seekp(header_pos);
+  if (!WriteHeader(header)) return false;
+  out_.seekp(end_pos);
+  if (!out_) failure_.Set(kExitWriteFailed, "seek error in the archive");
+  return !failure_.Failed();
+}
+
+bool ArchiveWriter::FinishArchive(const EndBlockFields& end) {
+  if (!Write(BuildEndBlock(end))) return false;
+  out_.flush();
+  if (!out_) failure_.Set(kExitWriteFailed, "write error in the archive; probably the disk is full");
+  return !failure_.Failed();
+}
+
+}  // namespace pack

@@ -1,0 +1,57 @@
+// Writes one archive onto a seekable stream: optional stub, marker and main header,
+// the comment sub-block, entries (packed data given in memory or stored data copied
+// from a stream), and the end-of-archive block. Compressors and encryption plug in by
+// filling the header's method, unpack version, sizes, solid flag and salt.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "pack/archive_blocks.h"
+#include "pack/pack_error.h"
+
+namespace pack {
+
+struct ArchiveComment {
+  std::vector<uint8_t> data;  // ANSI bytes, or UTF-16LE units when utf16
+  bool utf16 = false;
+  LocalTime time;
+};
+
+// Called with the number of data bytes just written.
+using ProgressCallback = std::function<void(uint64_t bytes)>;
+
+// Every operation returns false once anything failed; Failure() tells what, and later
+// operations write nothing, so the caller checks once at the end if it likes.
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(std::ostream& out) : out_(out) {}
+
+  // Anything that precedes the marker, such as an sfx module.
+  bool WriteStub(const std::vector<uint8_t>& stub);
+  bool BeginArchive(const MainHeaderFields& main);
+  // The archive comment; it must precede the first entry to be found by readers.
+  bool AddComment(const ArchiveComment& comment);
+  // An entry whose packed data is ready; header sizes and CRC are the caller's.
+  bool AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size);
+  // A stored entry copied from source: expected_size bytes, CRC computed on the way.
+  // Fails when the source delivers another amount (it changed while being read).
+  bool AddStoredEntry(FileHeaderFields header, std::istream& source, uint64_t expected_size,
+                      const ProgressCallback& progress);
+  bool FinishArchive(const EndBlockFields& end = {});
+
+  const PackFailure& Failure() const { return failure_; }
+
+ private:
+  bool Write(const uint8_t* data, size_t size);
+  bool Write(const std::vector<uint8_t>& bytes) { return Write(bytes.data(), bytes.size()); }
+  bool WriteHeader(const FileHeaderFields& header);
+
+  std::ostream& out_;
+  bool has_entries_ = false;
+  PackFailure failure_;
+};
+
+}  // namespace pack

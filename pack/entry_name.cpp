@@ -1,0 +1,51 @@
+// Choice and limits of the name forms; the encoders themselves live in
+// text_encoding.cpp and wide_name_encoder.cpp.
+#include "pack/entry_name.h"
+
+#include "pack/text_encoding.h"
+#include "pack/wide_name_encoder.h"
+
+namespace pack {
+namespace {
+
+bool IsAscii(const std::u16string& name) {
+  for (char16_t unit : name)
+    if (unit >= 0x80) return false;
+  return true;
+}
+
+std::nullopt_t Reject(const std::u16string& name, const char* why, PackFailure& failure) {
+  failure.Set(kExitFatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<EncodedName> EncodeEntryName(const std::u16string& name, NameForm form, PackFailure& failure) {
+  if (name.empty()) return Reject(name, "empty name", failure);
+  if (name.find(u'\0') != std::u16string::npos) return Reject(name, "zero character", failure);
+
+  EncodedName encoded;
+  if (form == NameForm::kUtf8) {
+    if (name.size() > kMaxUtf8NameUnits) return Reject(name, "name too long", failure);
+    const std::string utf8 = Utf16ToUtf8(name);
+    if (utf8.size() > kMaxNameFieldBytes) return Reject(name, "name too long", failure);
+    encoded.bytes.assign(utf8.begin(), utf8.end());
+    encoded.unicode = true;
+    return encoded;
+  }
+
+  const std::vector<uint8_t> narrow = Utf16ToOem(name);
+  if (narrow.size() > kMaxNarrowNameBytes || name.size() > kMaxWideNameUnits) return Reject(name, "name too long", failure);
+  encoded.bytes = narrow;
+  if (form == NameForm::kAuto && IsAscii(name)) return encoded;
+
+  encoded.bytes.push_back(0);
+  const std::vector<uint8_t> wide = EncodeWideName(narrow, name);
+  encoded.bytes.insert(encoded.bytes.end(), wide.begin(), wide.end());
+  if (encoded.bytes.size() > kMaxNameFieldBytes) return Reject(name, "name too long", failure);
+  encoded.unicode = true;
+  return encoded;
+}
+
+}  // namespace pack

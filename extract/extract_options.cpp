@@ -1,0 +1,25 @@
+// ExtractOptions upkeep: wiping at the end of a run and selecting entries by mask.
+#include "extract/extract_options.h"
+
+#include "crypt/secure_wipe.h"
+#include "extract/name_matching.h"
+#include "platform/strings.h"
+
+ExtractOptions::~ExtractOptions() {
+  SecureWipe(Password, sizeof Password);
+  SecureWipe(ExtractPath, sizeof ExtractPath);
+  SecureWipe(ExtractPathW, sizeof ExtractPathW);
+}
+
+int ExtractOptions::MatchFileMasks(const FileHeader& entry, bool* exact) {
+  // The record bounds both names to MAX_NAME_UNITS - 1, so no entry is too long to match.
+  FileMasks.Rewind();
+  const char* mask = nullptr;
+  for (int number = 1; FileMasks.GetString(&mask, nullptr); number++) {
+    if (MatchName(mask, entry.name)) {
+      if (exact != nullptr) *exact = StrCompareNoCase(mask, entry.name) == 0;
+      return number;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// ExtractOptions: the settings of one extraction run, shared by the driver and the archive
+// reader. The module always runs "X" with the single mask "*" on its own file; `qel` fills
+// the same record for its list, test and extract commands.
+#pragma once
+#include <cstdint>
+
+#include "archive/header_records.h"
+#include "extract/string_list.h"
+#include "platform/paths.h"
+
+constexpr size_t kPasswordSize = 128;
+
+struct ExtractOptions {
+  ExtractOptions() = default;
+  // Wiped when the run ends: the password must not outlive it.
+  ~ExtractOptions();
+  ExtractOptions(const ExtractOptions&) = delete;
+  ExtractOptions& operator=(const ExtractOptions&) = delete;
+
+  void AddArchiveName(const char* narrow, const char16_t* wide) { ArchiveNames.AddString(narrow, wide); }
+  bool NextArchiveName(char* narrow, char16_t* wide) {
+    return ArchiveNames.GetStringCopy(narrow, wide, MAX_NAME_UNITS);
+  }
+  // 1-based number of the first mask that selects the entry, or 0.
+  int MatchFileMasks(const FileHeader& entry, bool* exact);
+
+  char Command[2] = {};
+  StringList FileMasks;
+  StringList ArchiveNames;
+  char ExtractPath[MAX_NAME_UNITS] = {};
+  char16_t ExtractPathW[MAX_NAME_UNITS] = {};
+  char Password[kPasswordSize] = {};
+  int32_t OverwriteMode = 0;
+  bool RestoreSecurity = false;
+  bool KeepBroken = false;
+  bool RestoreModTime = true;
+  bool RestoreCreateTime = false;
+  bool RestoreAccessTime = false;
+  bool ShareWrite = false;
+  bool NoPrompts = false;
+  // Output goes nowhere: data is decoded and its CRC checked (`qel t`).
+  bool TestOnly = false;
+};

@@ -11,6 +11,7 @@
 
 #include "crypt/aes_context.h"
 #include "crypt/aes_encrypt.h"
+#include "crypt/aes_paths.h"
 #include "crypt/sha1.h"
 
 namespace {
@@ -105,6 +106,18 @@ TEST(AesPublishedVectors, Sp80038aEcbAndCbcBothDirections) {
   EXPECT_EQ(decrypt.AesDecryptCbc(cbc.data(), 64, out.data()), 64);
   EXPECT_EQ(out, plain);
   EXPECT_EQ(std::vector<uint8_t>(decrypt.ChainBlock, decrypt.ChainBlock + 16), std::vector<uint8_t>(cbc.end() - 16, cbc.end()));
+
+  // Each block path on its own, whichever one the context picked at run time.
+  std::vector<uint8_t> chain = iv;
+  std::fill(out.begin(), out.end(), 0);
+  AesPortableDecryptCbc(decrypt.RoundKeys, chain.data(), cbc.data(), 4, out.data());
+  EXPECT_EQ(out, plain);
+  if (AesHardwareAvailable()) {
+    chain = iv;
+    std::fill(out.begin(), out.end(), 0);
+    AesHardwareDecryptCbc(decrypt.RoundKeys, chain.data(), cbc.data(), 4, out.data());
+    EXPECT_EQ(out, plain);
+  }
 
   AesContext encrypt;
   encrypt.AesInit(AesEncryptDirection, key.data(), iv.data());

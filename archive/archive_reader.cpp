@@ -22,9 +22,9 @@ using namespace qel_format;
 namespace {
 
 // The marker must begin within this window (offsets 7 to 0x7FFF6); the search reads it in
-// one go. The spare bytes stay zero so a comparison near the end never sees stale memory.
+// one go and never looks at bytes it did not read.
 constexpr uint32_t kSearchWindow = 0x80000;
-constexpr uint32_t kSearchSpare = 16;
+constexpr uint32_t kSearchSpare = 16;  // the window end no marker may start in
 // FindBlockOfType keeps the window responsive on long walks.
 constexpr uint32_t kBreakCheckInterval = 128;
 
@@ -72,12 +72,14 @@ bool ArchiveReader::FindMarker() {
   if (MemCompareBlock(marker_bytes, kMarker, kMarkerSize) == 0) return true;
   uint8_t* window = static_cast<uint8_t*>(MemAlloc(kSearchWindow));
   if (window == nullptr) ReportMemoryError();
-  MemFill(window, 0, kSearchWindow);
   const int64_t window_start = Position();
-  const int32_t read = ReadBlock(window, kSearchWindow - kSearchSpare);
+  // Start positions cover the first 0x80000 - 16 bytes of the window; the marker's tail may
+  // reach 6 bytes further, so those are read too and a marker is only taken when all of it
+  // was read. That makes offsets 7 to 0x7FFF6 exactly the reach of the search.
+  const int32_t starts = static_cast<int32_t>(kSearchWindow - kSearchSpare);
+  const int32_t read = ReadBlock(window, static_cast<uint32_t>(starts + kMarkerSize - 1));
   bool found = false;
-  // Only markers that lie wholly inside the bytes read count.
-  for (int32_t i = 0; i + kMarkerSize <= read; i++) {
+  for (int32_t i = 0; i < starts && i + kMarkerSize <= read; i++) {
     if (window[i] == kMarker[0] && MemCompareBlock(window + i, kMarker, kMarkerSize) == 0) {
       archive_start = static_cast<uint32_t>(window_start + i);
       SeekTo(archive_start, FromStart);

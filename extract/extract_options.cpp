@@ -1,15 +1,8 @@
-// ExtractOptions upkeep: wiping at the end of a run and selecting entries by mask.
+// Selecting entries by mask.
 #include "extract/extract_options.h"
 
-#include "crypt/secure_wipe.h"
 #include "extract/name_matching.h"
 #include "platform/strings.h"
-
-ExtractOptions::~ExtractOptions() {
-  SecureWipe(Password, sizeof Password);
-  SecureWipe(ExtractPath, sizeof ExtractPath);
-  SecureWipe(ExtractPathW, sizeof ExtractPathW);
-}
 
 int ExtractOptions::MatchFileMasks(const FileHeader& entry, bool* exact) {
   // The record bounds both names to MAX_NAME_UNITS - 1, so no entry is too long to match.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "archive/header_records.h"
+#include "crypt/secure_wipe.h"
 #include "extract/string_list.h"
 #include "platform/paths.h"
 
@@ -12,8 +13,13 @@ constexpr size_t kPasswordSize = 128;
 
 struct ExtractOptions {
   ExtractOptions() = default;
-  // Wiped when the run ends: the password must not outlive it.
-  ~ExtractOptions();
+  // Wiped when the run ends: the password must not outlive it. Inline, because the archive
+  // reader keeps a default record of its own without linking the extraction code.
+  ~ExtractOptions() {
+    SecureWipe(Password, sizeof Password);
+    SecureWipe(ExtractPath, sizeof ExtractPath);
+    SecureWipe(ExtractPathW, sizeof ExtractPathW);
+  }
   ExtractOptions(const ExtractOptions&) = delete;
   ExtractOptions& operator=(const ExtractOptions&) = delete;
 

@@ -1,0 +1,94 @@
+// Test-only session helpers: a UI host that records log lines, a fresh error state per
+// test, and scratch folders and files on disk for archives and extraction output.
+#pragma once
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive_builder.h"
+#include "shell/error_state.h"
+#include "shell/run_state.h"
+#include "ui/ui_host.h"
+
+namespace testarc {
+
+class RecordingHost final : public UiHost {
+ public:
+  void AppendLogLine(bool is_error, const char* text) override {
+    (is_error ? errors : lines).push_back(text);
+  }
+  void SetProgressBar(uint64_t, uint64_t) override {}
+  bool AskWriteRetry(const char*, const char*) override { return false; }
+  void FinishAfterFatalError() override {}
+  void PumpOneMessage() override {}
+
+  bool HasError(const std::string& text) const {
+    for (const auto& line : errors)
+      if (line == text) return true;
+    return false;
+  }
+  std::string AllErrors() const {
+    std::string all;
+    for (const auto& line : errors) all += line + "\n";
+    return all;
+  }
+
+  std::vector<std::string> lines;
+  std::vector<std::string> errors;
+};
+
+// Installs a recording host and clears the run state; undoes both at the end.
+class Session {
+ public:
+  Session() {
+    InstallUiHost(&host);
+    ResetErrorState();
+    RunState = RunStateRunning;
+    LoggedErrorCount = 0;
+    OverwriteAll = false;
+    SkipAllExisting = false;
+    SessionPassword[0] = 0;
+    char pattern[] = "/tmp/qel-reader-test-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  ~Session() {
+    InstallUiHost(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  static int ExitCode() { return ErrorState.ExitCode; }
+
+  RecordingHost host;
+  std::string folder;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every regular file below a folder, as paths relative to it.
+inline std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+    found.push_back(std::filesystem::relative(item.path(), folder).generic_string() +
+                    (item.is_directory() ? "/" : ""));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace testarc

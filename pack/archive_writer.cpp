@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "pack/pack_messages.h"
 #include "unpack/crc32.h"
 
 namespace pack {
@@ -17,7 +18,7 @@ constexpr size_t kCopyChunk = 1 << 20;
 bool ArchiveWriter::Write(const uint8_t* data, size_t size) {
   if (failure_.Failed()) return false;
   out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out_) failure_.Set(kExitWriteFailed, "write error in the archive; probably the disk is full");
+  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 
@@ -52,8 +53,8 @@ bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* pack
   return WriteHeader(header) && Write(packed, packed_size);
 }
 
-bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, uint64_t expected_size,
-                                   const ProgressCallback& progress) {
+bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
+                                   uint64_t expected_size, const ProgressCallback& progress) {
   has_entries_ = true;
   header.method = kMethodStored;
   header.packed_size = header.unpacked_size = expected_size;
@@ -75,11 +76,11 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
     if (progress) progress(got);
   }
   if (source.bad()) {
-    failure_.Set(kExitFatal, "read error");
+    failure_.Set(kExitFatal, MessageText(MsgReadError, source_name));
     return false;
   }
   if (copied != expected_size || source.peek() != std::char_traits<char>::eof()) {
-    failure_.Set(kExitFatal, "the file changed size while it was being archived");
+    failure_.Set(kExitFatal, source_name + ": the file changed size while it was being archived");
     return false;
   }
 
@@ -88,14 +89,14 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
   out_.seekp(header_pos);
   if (!WriteHeader(header)) return false;
   out_.seekp(end_pos);
-  if (!out_) failure_.Set(kExitWriteFailed, "seek error in the archive");
+  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 
 bool ArchiveWriter::FinishArchive(const EndBlockFields& end) {
   if (!Write(BuildEndBlock(end))) return false;
   out_.flush();
-  if (!out_) failure_.Set(kExitWriteFailed, "write error in the archive; probably the disk is full");
+  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 

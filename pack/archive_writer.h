@@ -7,6 +7,7 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "pack/archive_blocks.h"
@@ -27,7 +28,9 @@ using ProgressCallback = std::function<void(uint64_t bytes)>;
 // operations write nothing, so the caller checks once at the end if it likes.
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(std::ostream& out) : out_(out) {}
+  // archive_name only names the archive in messages.
+  ArchiveWriter(std::ostream& out, std::string archive_name)
+      : out_(out), archive_name_(std::move(archive_name)) {}
 
   // Anything that precedes the marker, such as an sfx module.
   bool WriteStub(const std::vector<uint8_t>& stub);
@@ -37,9 +40,10 @@ class ArchiveWriter {
   // An entry whose packed data is ready; header sizes and CRC are the caller's.
   bool AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size);
   // A stored entry copied from source: expected_size bytes, CRC computed on the way.
-  // Fails when the source delivers another amount (it changed while being read).
-  bool AddStoredEntry(FileHeaderFields header, std::istream& source, uint64_t expected_size,
-                      const ProgressCallback& progress);
+  // Fails when the source delivers another amount (it changed while being read);
+  // source_name names it in messages.
+  bool AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
+                      uint64_t expected_size, const ProgressCallback& progress);
   bool FinishArchive(const EndBlockFields& end = {});
 
   const PackFailure& Failure() const { return failure_; }
@@ -50,6 +54,7 @@ class ArchiveWriter {
   bool WriteHeader(const FileHeaderFields& header);
 
   std::ostream& out_;
+  std::string archive_name_;
   bool has_entries_ = false;
   PackFailure failure_;
 };

@@ -20,8 +20,9 @@ class CbcEncryptor {
 
   // Pads data with zero bytes to the next multiple of 16 and encrypts it in place. The chain
   // continues from the previous call, so a stream may be fed in pieces; every piece but the
-  // last must then be a whole number of blocks. Requires a successful Start.
-  void EncryptPadded(std::vector<uint8_t>& data);
+  // last must then be a whole number of blocks. Returns false, changing nothing, when no
+  // Start has succeeded.
+  bool EncryptPadded(std::vector<uint8_t>& data);
 
  private:
   AesContext aes_;

@@ -2,6 +2,7 @@
 // Callers only code matches that ChooseForm accepts.
 #include "pack/lz_symbols.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lz {
@@ -91,6 +92,19 @@ Symbol CodeMatch(DistanceHistory& history, uint32_t length, uint32_t distance) {
   }
   AdvanceHistory(history, choice, length, distance);
   return symbol;
+}
+
+}  // namespace lz
+
+namespace lz {
+
+uint32_t LongestCodable(const DistanceHistory& history, uint32_t length, uint32_t distance) {
+  // From the long-match maximum down: only lengths below a long match's minimum can fail,
+  // so this loop takes a few steps at most.
+  for (length = std::min(length, MaxLongMatch(distance)); length >= 2; --length) {
+    if (MatchIsCodable(history, length, distance)) return length;
+  }
+  return 0;
 }
 
 }  // namespace lz

@@ -54,3 +54,10 @@ void AdvanceHistory(DistanceHistory& history, const FormChoice& choice, uint32_t
                     uint32_t distance);
 
 }  // namespace lz
+
+namespace lz {
+
+// The longest length up to `length` that some form carries at this distance, or 0.
+uint32_t LongestCodable(const DistanceHistory& history, uint32_t length, uint32_t distance);
+
+}  // namespace lz

@@ -96,4 +96,14 @@ std::vector<uint8_t> Utf16ToOem(const std::u16string& text) {
   return out;
 }
 
+std::u16string OemToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    out.push_back(byte < 0x80 ? byte : kOemHighHalf[byte - 0x80]);
+  }
+  return out;
+}
+
 }  // namespace pack

@@ -17,5 +17,7 @@ std::string Utf16ToUtf8(const std::u16string& text);
 // One OEM byte per UTF-16 unit, so that narrow[i] lines up with wide[i] as the encoded
 // wide form expects; characters the code page lacks become '_'.
 std::vector<uint8_t> Utf16ToOem(const std::u16string& text);
+// Narrow names as stored without a Unicode form.
+std::u16string OemToUtf16(const std::string& text);
 
 }  // namespace pack

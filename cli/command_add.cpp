@@ -1,0 +1,154 @@
+// `qel a`: options to CreateOptions, the input scan, then the writer. Warnings about
+// passed-over inputs are printed and end the run with exit code 1 after a complete
+// archive; failures print the reason and leave no archive behind.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "cli/cli_arguments.h"
+#include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "pack/comment_text.h"
+#include "pack/create_archive.h"
+#include "pack/entry_packing.h"
+#include "pack/path_text.h"
+#include "pack/sfx_stub.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pack::PackFailure;
+
+struct AddRequest {
+  pack::CreateOptions create;
+  std::string base = ".";
+  std::optional<std::string> comment_file;
+  std::optional<std::string> module;
+  bool default_module = false;
+  std::optional<std::string> translation;
+  std::string archive;
+  std::vector<std::string> paths;
+};
+
+int Fail(const PackFailure& failure) {
+  std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
+  return failure.exit_code;
+}
+
+// Parses the command line into request; a non-zero result is the exit code.
+int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
+  ArgumentCursor cursor(context.args);
+  request.create.level = pack::CompressionAvailable() ? 3 : pack::kStoreLevel;
+  bool options_end = false;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Peek();
+    std::string value;
+    if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (request.archive.empty())
+        request.archive = cursor.Take();
+      else
+        request.paths.push_back(cursor.Take());
+    } else if (arg == "--") {
+      cursor.Take();
+      options_end = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+      return 0;
+    } else if (arg == "-C" || arg.rfind("-C=", 0) == 0) {
+      if (!cursor.TakeValue("-C", request.base)) return UsageError("a", "-C needs a folder");
+    } else if (arg == "--comment" || arg.rfind("--comment=", 0) == 0) {
+      if (!cursor.TakeValue("--comment", value)) return UsageError("a", "--comment needs a file");
+      request.comment_file = value;
+    } else if (arg == "--sfx" || arg.rfind("--sfx=", 0) == 0) {
+      if (!cursor.TakeValue("--sfx", value)) return UsageError("a", "--sfx needs a module");
+      request.module = value;
+    } else if (arg == "--sfx-default") {
+      cursor.Take();
+      request.default_module = true;
+    } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+      if (!cursor.TakeValue("--lang", value)) return UsageError("a", "--lang needs a file");
+      request.translation = value;
+    } else if (arg == "--utf8-names") {
+      cursor.Take();
+      request.create.name_form = pack::NameForm::kUtf8;
+    } else if (arg == "--wide-names") {
+      cursor.Take();
+      request.create.name_form = pack::NameForm::kEncodedWide;
+    } else if (arg == "-s") {
+      cursor.Take();
+      request.create.solid = true;
+    } else if (arg.size() == 3 && arg[1] == 'm' && arg[2] >= '0' && arg[2] <= '0' + pack::kMaxLevel) {
+      cursor.Take();
+      request.create.level = arg[2] - '0';
+      if (request.create.level != pack::kStoreLevel && !pack::CompressionAvailable())
+        return UsageError("a", "this build has no compressor; only -m0 is available");
+    } else {
+      return UsageError("a", "unknown option " + arg);
+    }
+  }
+  if (request.archive.empty() || request.paths.empty()) return UsageError("a", "an archive and at least one path are needed");
+  if (request.module && request.default_module) return UsageError("a", "--sfx and --sfx-default exclude each other");
+  if (request.translation && !request.module && !request.default_module)
+    return UsageError("a", "--lang needs --sfx or --sfx-default");
+  return 0;
+}
+
+// Module and translation table into the stub; false with failure set.
+bool PrepareStub(const CommandContext& context, const AddRequest& request, PackFailure& failure,
+                 std::vector<uint8_t>& stub) {
+  std::optional<fs::path> module;
+  if (request.module) module = pack::PathFromUtf8(*request.module);
+  if (request.default_module) module = pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);
+  if (!module) return !failure.Failed();
+  const std::optional<std::vector<uint8_t>> module_bytes = pack::ReadWholeFile(*module, failure);
+  if (!module_bytes) return false;
+  std::optional<std::vector<uint8_t>> table;
+  if (request.translation) {
+    table = pack::ReadWholeFile(pack::PathFromUtf8(*request.translation), failure);
+    if (!table) return false;
+  }
+  stub = pack::BuildSfxStub(*module_bytes, table, failure);
+  return !failure.Failed();
+}
+
+}  // namespace
+
+int RunAdd(const CommandContext& context) {
+  AddRequest request;
+  bool help = false;
+  if (const int code = ParseAdd(context, request, help); code != 0) return code;
+  if (help) {
+    PrintUsage("a");
+    return pack::kExitSuccess;
+  }
+
+  PackFailure failure;
+  request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"), failure);
+  if (failure.Failed()) return Fail(failure);
+  if (!PrepareStub(context, request, failure, request.create.stub)) return Fail(failure);
+  if (request.comment_file) {
+    const fs::path path = pack::PathFromUtf8(*request.comment_file);
+    const auto bytes = pack::ReadWholeFile(path, failure);
+    const auto meta = bytes ? pack::ReadFileMetadata(path, failure) : std::nullopt;
+    if (!meta) return Fail(failure);
+    request.create.comment = pack::CommentFromFileBytes(
+        *bytes, pack::ToLocalTime(pack::ClampTime(meta->modification, request.create.time_clamp)));
+  }
+
+  const fs::path archive = pack::PathFromUtf8(request.archive);
+  pack::InputScan scan;
+  if (!pack::ScanInputs(request.paths, pack::PathFromUtf8(request.base), {archive}, scan, failure))
+    return Fail(failure);
+  for (const std::string& warning : scan.warnings) std::fprintf(stderr, "qel: %s\n", warning.c_str());
+
+  uint64_t total = 0;
+  for (const pack::InputItem& item : scan.items) total += item.meta.size;
+  bool written;
+  {
+    ProgressLine progress(total);
+    written = pack::CreateArchive(archive, scan.items, request.create,
+                                  [&progress](uint64_t bytes) { progress.Advance(bytes); }, failure);
+  }
+  if (!written) return Fail(failure);
+  return scan.warnings.empty() ? pack::kExitSuccess : pack::kExitWarning;
+}

@@ -1,0 +1,113 @@
+// `qel l`: walks the headers with the module's archive reader and prints one line per
+// entry; the comment, when there is one, comes first. Every header is untrusted: names
+// are printed from the reader's bounded buffers only.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "archive/archive_format.h"
+#include "archive/archive_reader.h"
+#include "cli/cli_arguments.h"
+#include "cli/commands.h"
+#include "cli/reading_core.h"
+#include "extract/extract_options.h"
+#include "pack/pack_error.h"
+#include "pack/text_encoding.h"
+#include "shell/error_state.h"
+
+using namespace qel_format;
+
+namespace {
+
+std::string EntryName(const FileHeader& entry) {
+  if (entry.Has(kUnicodeName) && entry.name_w[0] != 0) return pack::Utf16ToUtf8(entry.name_w);
+  return pack::Utf16ToUtf8(pack::OemToUtf16(entry.name));
+}
+
+std::string AttributeLetters(const FileHeader& entry) {
+  std::string letters = ".....";
+  if (entry.IsDirectory() || (entry.attributes & kAttrDirectory)) letters[0] = 'D';
+  if (entry.attributes & kAttrReadOnly) letters[1] = 'R';
+  if (entry.attributes & 0x02) letters[2] = 'H';
+  if (entry.attributes & 0x04) letters[3] = 'S';
+  if (entry.attributes & kAttrArchive) letters[4] = 'A';
+  return letters;
+}
+
+std::string MethodName(const FileHeader& entry) {
+  if (entry.method == kMethodStored) return "store";
+  char text[16];
+  std::snprintf(text, sizeof text, "m%d/v%d", entry.method - kMethodStored, entry.unpack_version);
+  return text;
+}
+
+std::string FlagWords(const FileHeader& entry) {
+  std::string words;
+  const struct {
+    uint16_t flag;
+    const char* word;
+  } kWords[] = {{kSolidEntry, "solid"},  {kEncrypted, "encrypted"}, {kSplitBefore, "split<"},
+                {kSplitAfter, "split>"}, {kVersionedEntry, "version"}, {kUnicodeName, "unicode"},
+                {kLarge, "large"},       {kHasExtTime, "exttime"}};
+  for (const auto& w : kWords)
+    if (entry.Has(w.flag)) words += std::string(words.empty() ? "" : ",") + w.word;
+  return words.empty() ? "-" : words;
+}
+
+void PrintEntry(const FileHeader& entry) {
+  const TimeRecord& t = entry.mod_time;
+  std::printf("%12" PRId64 " %12" PRId64 "  %04d-%02d-%02d %02d:%02d:%02d.%07d  %s  %-8s %-10s %s\n",
+              entry.full_unpacked_size, entry.full_packed_size, static_cast<int>(t.Year), static_cast<int>(t.Month),
+              static_cast<int>(t.Day), static_cast<int>(t.Hour), static_cast<int>(t.Minute),
+              static_cast<int>(t.Second), static_cast<int>(t.Remainder), AttributeLetters(entry).c_str(),
+              MethodName(entry).c_str(), FlagWords(entry).c_str(), EntryName(entry).c_str());
+}
+
+}  // namespace
+
+int RunList(const CommandContext& context) {
+  std::string archive;
+  for (const std::string& arg : context.args) {
+    if (arg == "--help" || arg == "-h") {
+      PrintUsage("l");
+      return pack::kExitSuccess;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return UsageError("l", "unknown option " + arg);
+    if (!archive.empty()) return UsageError("l", "one archive only");
+    archive = arg;
+  }
+  if (archive.empty()) return UsageError("l", "an archive is needed");
+
+  InstallConsoleHost();
+  ResetErrorState();
+  ExtractOptions options;
+  if (!AddArchive(options, archive)) return UsageError("l", "archive name too long or not UTF-8");
+  char name[MAX_NAME_UNITS];
+  char16_t name_w[MAX_NAME_UNITS];
+  options.NextArchiveName(name, name_w);
+
+  ArchiveReader reader(&options);
+  if (!reader.OpenArchive(name, name_w)) {
+    if (CoreExitCode() == pack::kExitSuccess) SetExitCode(Exit::OpenFailed);
+    return CoreExitCode();
+  }
+  DynArray<uint8_t> comment;
+  if (reader.LoadComment(comment)) {
+    std::printf("Comment:\n");
+    std::fwrite(comment.Items, 1, static_cast<size_t>(comment.Count), stdout);
+    std::printf("\n\n");
+  }
+  std::printf("%12s %12s  %-27s  %-5s  %-8s %-10s %s\n", "Size", "Packed", "Modified", "Attr", "Method", "Flags", "Name");
+  int entries = 0;
+  while (reader.IsOpen() && reader.ReadNextHeader() != 0) {
+    if (reader.current_type == kFileBlock) {
+      PrintEntry(reader.file_header);
+      ++entries;
+    } else if (reader.current_type == kEndBlock) {
+      break;
+    }
+    reader.SkipToNextBlock();
+  }
+  std::printf("%d entr%s%s\n", entries, entries == 1 ? "y" : "ies", reader.is_solid ? ", solid archive" : "");
+  return CoreExitCode();
+}

@@ -1,0 +1,89 @@
+// Entry by entry: folders as empty entries, files stored by streaming or packed in
+// memory. Every time goes through the SOURCE_DATE_EPOCH clamp.
+#include "pack/create_archive.h"
+
+#include <fstream>
+
+#include "pack/entry_packing.h"
+#include "pack/path_text.h"
+#include "pack/replacing_output.h"
+#include "pack/pack_messages.h"
+
+namespace pack {
+namespace {
+
+class EntryWriter {
+ public:
+  EntryWriter(ArchiveWriter& writer, const CreateOptions& options, const ProgressCallback& progress,
+              PackFailure& failure)
+      : writer_(writer), options_(options), progress_(progress), failure_(failure),
+        packer_(options.level, options.solid) {}
+
+  bool Add(const InputItem& item) {
+    FileHeaderFields header;
+    const std::optional<EncodedName> name = EncodeEntryName(item.entry_name, options_.name_form, failure_);
+    if (!name) return false;
+    header.name = *name;
+    header.host_os = kHostWin32;
+    header.attributes = item.meta.attributes;
+    header.times.modification = ToLocalTime(ClampTime(item.meta.modification, options_.time_clamp));
+    if (item.meta.is_directory) {
+      header.dictionary = kDirectoryDictionary;
+      return writer_.AddEntry(header, nullptr, 0);
+    }
+    return packer_.Compresses(item.meta.size) ? AddPacked(item, header) : AddStored(item, header);
+  }
+
+ private:
+  bool AddStored(const InputItem& item, FileHeaderFields& header) {
+    std::ifstream in(item.source, std::ios::binary);
+    if (!in) {
+      failure_.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
+      return false;
+    }
+    return writer_.AddStoredEntry(header, in, PathToUtf8(item.source), item.meta.size, progress_);
+  }
+
+  bool AddPacked(const InputItem& item, FileHeaderFields& header) {
+    const std::optional<std::vector<uint8_t>> data = ReadWholeFile(item.source, failure_);
+    if (!data) return false;
+    if (data->size() != item.meta.size) {
+      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
+      return false;
+    }
+    const std::optional<std::vector<uint8_t>> packed = packer_.Pack(*data, header);
+    const std::vector<uint8_t>& body = packed ? *packed : *data;
+    if (!packed) header.packed_size = header.unpacked_size = data->size();
+    const bool written = writer_.AddEntry(header, body.data(), body.size());
+    if (written && progress_) progress_(data->size());
+    return written;
+  }
+
+  ArchiveWriter& writer_;
+  const CreateOptions& options_;
+  const ProgressCallback& progress_;
+  PackFailure& failure_;
+  EntryPacker packer_;
+};
+
+}  // namespace
+
+bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
+                   const CreateOptions& options, const ProgressCallback& progress, PackFailure& failure) {
+  ReplacingOutput output;
+  if (!output.Open(archive, failure)) return false;
+  ArchiveWriter writer(output.Stream(), PathToUtf8(archive));
+  MainHeaderFields main;
+  if (options.solid) main.flags |= kMainSolid;
+  writer.WriteStub(options.stub);
+  writer.BeginArchive(main);
+  if (options.comment) writer.AddComment(*options.comment);
+  EntryWriter entries(writer, options, progress, failure);
+  for (const InputItem& item : items)
+    if (!entries.Add(item)) break;
+  if (!failure.Failed()) writer.FinishArchive();
+  if (writer.Failure().Failed()) failure.Set(writer.Failure().exit_code, writer.Failure().message);
+  return !failure.Failed() && output.Commit(failure);
+}
+
+}  // namespace pack

@@ -1,0 +1,27 @@
+// `qel a` as a library call: the collected inputs written as one archive (optionally
+// behind an sfx stub) that replaces the target only once it is complete.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "pack/archive_writer.h"
+#include "pack/entry_name.h"
+#include "pack/input_scan.h"
+
+namespace pack {
+
+struct CreateOptions {
+  NameForm name_form = NameForm::kAuto;
+  int level = 0;  // 0 stores; 1..5 compress when CompressionAvailable()
+  bool solid = false;
+  std::optional<ArchiveComment> comment;
+  std::vector<uint8_t> stub;              // checked by BuildSfxStub
+  std::optional<int64_t> time_clamp;      // SOURCE_DATE_EPOCH
+};
+
+bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
+                   const CreateOptions& options, const ProgressCallback& progress, PackFailure& failure);
+
+}  // namespace pack

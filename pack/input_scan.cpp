@@ -1,0 +1,131 @@
+// Directory walk with error codes only (the writer has no exceptions). Links to
+// folders are not followed, so a walk cannot loop; devices and pipes are passed over,
+// so reading them cannot hang.
+#include "pack/input_scan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "pack/path_text.h"
+#include "pack/text_encoding.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+class Scanner {
+ public:
+  Scanner(const std::vector<fs::path>& excluded, InputScan& scan, PackFailure& failure)
+      : scan_(scan), failure_(failure) {
+    for (const fs::path& path : excluded) {
+      std::error_code ec;
+      excluded_.push_back(fs::weakly_canonical(path, ec));
+    }
+  }
+
+  bool Add(const fs::path& source, const std::string& entry_prefix, bool given_by_user) {
+    const std::optional<FileMetadata> meta = ReadFileMetadata(source, failure_);
+    if (!meta) return false;
+    if (IsExcluded(source)) return true;
+    if (meta->is_directory && meta->is_link && !given_by_user) {
+      scan_.warnings.push_back("not following the folder link " + PathToUtf8(source));
+      return true;
+    }
+    if (!meta->is_directory && !meta->is_regular) {
+      scan_.warnings.push_back("passing over " + PathToUtf8(source) + ": not a regular file");
+      return true;
+    }
+    if (!entry_prefix.empty() && !Push(source, entry_prefix, *meta)) return false;
+    return meta->is_directory ? AddChildren(source, entry_prefix) : true;
+  }
+
+ private:
+  bool IsExcluded(const fs::path& source) const {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(source, ec);
+    return !ec && std::find(excluded_.begin(), excluded_.end(), canonical) != excluded_.end();
+  }
+
+  bool Push(const fs::path& source, const std::string& entry_name, const FileMetadata& meta) {
+    const std::optional<std::u16string> wide = Utf8ToUtf16(entry_name);
+    if (!wide) {
+      failure_.Set(kExitFatal, "the name " + entry_name + " is not valid UTF-8");
+      return false;
+    }
+    if (!names_.insert(*wide).second) {
+      scan_.warnings.push_back("duplicate entry " + entry_name + " stored once");
+      return true;
+    }
+    scan_.items.push_back(InputItem{source, *wide, meta});
+    return true;
+  }
+
+  bool AddChildren(const fs::path& folder, const std::string& entry_prefix) {
+    std::vector<std::pair<std::string, fs::path>> children;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      children.emplace_back(PathToUtf8(it->path().filename()), it->path());
+    if (ec) {
+      failure_.Set(kExitOpenFailed, "cannot read the folder " + PathToUtf8(folder));
+      return false;
+    }
+    std::sort(children.begin(), children.end());
+    for (const auto& [name, path] : children) {
+      const std::string child_name = entry_prefix.empty() ? name : entry_prefix + "\\" + name;
+      if (!Add(path, child_name, false)) return false;
+    }
+    return true;
+  }
+
+  InputScan& scan_;
+  PackFailure& failure_;
+  std::vector<fs::path> excluded_;
+  std::set<std::u16string> names_;
+};
+
+}  // namespace
+
+std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& warnings) {
+  std::string rest = arg;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) rest.erase(0, 2);
+  std::string prefix;
+  bool dropped_up_level = false;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string part = rest.substr(pos, end - pos);
+    if (part == "..") {
+      dropped_up_level = true;
+    } else if (!part.empty() && part != ".") {
+      if (!prefix.empty()) prefix += '\\';
+      prefix += part;
+    }
+    pos = end + 1;
+  }
+  if (dropped_up_level) warnings.push_back("removed \"..\" from the stored name of " + arg);
+  return prefix;
+}
+
+bool ScanInputs(const std::vector<std::string>& args, const fs::path& base, const std::vector<fs::path>& excluded,
+                InputScan& scan, PackFailure& failure) {
+  Scanner scanner(excluded, scan, failure);
+  for (const std::string& arg : args) {
+    const fs::path given = PathFromUtf8(arg);
+    const fs::path source = given.is_absolute() ? given : base / given;
+    if (!scanner.Add(source, EntryPrefixOf(arg, scan.warnings), true)) return false;
+  }
+  return true;
+}
+
+}  // namespace pack

@@ -1,0 +1,67 @@
+// The marker is looked for exactly where readers look: at offset 0, or from offset 7 in
+// the first 512 KB, so whatever this copies is what an installer will open.
+#include "pack/installer_assembly.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "pack/archive_blocks.h"
+#include "pack/pack_messages.h"
+#include "pack/path_text.h"
+#include "pack/replacing_output.h"
+#include "pack/sfx_stub.h"
+
+namespace pack {
+namespace {
+
+constexpr size_t kSearchWindow = 0x80000 - 16 + kMinStubSize;  // offset 7 + the reader's buffer
+constexpr size_t kCopyChunk = 1 << 20;
+
+std::optional<uint64_t> FindMarker(const std::vector<uint8_t>& head) {
+  if (head.size() >= kMarker.size() && std::equal(kMarker.begin(), kMarker.end(), head.begin())) return 0;
+  if (head.size() <= kMinStubSize) return std::nullopt;
+  const auto found = std::search(head.begin() + kMinStubSize, head.end(), kMarker.begin(), kMarker.end());
+  if (found == head.end() || static_cast<size_t>(found - head.begin()) > kMaxStubSize) return std::nullopt;
+  return static_cast<uint64_t>(found - head.begin());
+}
+
+}  // namespace
+
+bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
+                       const std::filesystem::path& installer, PackFailure& failure) {
+  std::ifstream in(archive, std::ios::binary);
+  if (!in) {
+    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
+    return false;
+  }
+  std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow));
+  in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kSearchWindow));
+  chunk.resize(static_cast<size_t>(in.gcount()));
+  const std::optional<uint64_t> marker = FindMarker(chunk);
+  if (!marker) {
+    failure.Set(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
+    return false;
+  }
+
+  ReplacingOutput output;
+  if (!output.Open(installer, failure)) return false;
+  std::ofstream& out = output.Stream();
+  out.write(reinterpret_cast<const char*>(stub.data()), static_cast<std::streamsize>(stub.size()));
+  out.write(reinterpret_cast<const char*>(chunk.data() + *marker), static_cast<std::streamsize>(chunk.size() - *marker));
+  chunk.resize(kCopyChunk);
+  while (out && in) {
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    out.write(reinterpret_cast<const char*>(chunk.data()), in.gcount());
+  }
+  if (in.bad()) {
+    failure.Set(kExitFatal, MessageText(MsgReadError, PathToUtf8(archive)));
+    return false;
+  }
+  if (!out) {
+    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
+    return false;
+  }
+  return output.Commit(failure);
+}
+
+}  // namespace pack

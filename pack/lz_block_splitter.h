@@ -1,0 +1,37 @@
+// Cuts an entry's symbols into blocks: each new segment joins the open block unless
+// sending it under tables of its own costs less, header included. Also decides whether a
+// solid entry's first block can go on with the tables the decoder already holds.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "pack/lz_bit_writer.h"
+#include "pack/lz_block_writer.h"
+#include "pack/lz_statistics.h"
+#include "pack/lz_symbols.h"
+
+namespace lz {
+
+class BlockSplitter {
+ public:
+  BlockSplitter(BlockWriter& writer, BitWriter& out) : writer_(writer), out_(out) {}
+
+  void AddSegment(const std::vector<Symbol>& symbols);
+  // Sends what is open and the end-of-entry mark.
+  void FinishEntry();
+
+ private:
+  // A block holds at most this many symbols, which bounds the memory an entry needs.
+  static constexpr size_t kMaxBlockSymbols = size_t{1} << 20;
+
+  void SendOpenBlock();
+
+  BlockWriter& writer_;
+  BitWriter& out_;
+  std::vector<Symbol> open_;
+  SymbolStats open_stats_;
+  size_t open_cost_ = 0;  // FreshCost of open_stats_
+  bool sent_any_ = false;
+};
+
+}  // namespace lz

@@ -1,0 +1,109 @@
+// LzEncoder: level settings, the encoder state that lasts through a solid run, and the
+// per-entry loop (append to the window, parse segment by segment, split into blocks).
+#include "pack/lz_encoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "pack/lz_bit_writer.h"
+#include "pack/lz_block_splitter.h"
+#include "pack/lz_block_writer.h"
+#include "pack/lz_match_finder.h"
+#include "pack/lz_parser.h"
+#include "pack/lz_statistics.h"
+
+namespace {
+
+enum class ParseKind { kGreedy, kLazy, kOptimal };
+
+struct LevelSettings {
+  int chain_depth;
+  uint32_t nice_length;
+  ParseKind parse;
+};
+
+constexpr LevelSettings kLevelSettings[] = {
+    {4, 32, ParseKind::kGreedy},     // -m1
+    {12, 64, ParseKind::kLazy},      // -m2
+    {32, 128, ParseKind::kLazy},     // -m3
+    {48, 128, ParseKind::kOptimal},  // -m4
+    {256, 192, ParseKind::kOptimal}, // -m5
+};
+
+// Input bytes per splitting segment: the granularity at which new tables may start.
+constexpr size_t kSegmentSize = size_t{64} << 10;
+
+const LevelSettings& SettingsFor(int level) {
+  if (level < kLzFastestLevel || level > kLzBestLevel) {
+    throw std::invalid_argument("LZ compression level must be " + std::to_string(kLzFastestLevel) +
+                                ".." + std::to_string(kLzBestLevel) + ", not " +
+                                std::to_string(level));
+  }
+  return kLevelSettings[level - kLzFastestLevel];
+}
+
+}  // namespace
+
+// Everything a decoder keeps from one solid entry to the next, mirrored on this side.
+class LzEncoderState {
+ public:
+  explicit LzEncoderState(const LevelSettings& settings)
+      : settings_(settings), finder_(settings.chain_depth, settings.nice_length) {}
+
+  std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid) {
+    if (!solid || !started_) FullReset();
+    started_ = true;
+    lz::BitWriter out;
+    lz::BlockSplitter splitter(writer_, out);
+    std::vector<lz::Symbol> symbols;
+    for (size_t done = 0; done < size;) {
+      const size_t piece = std::min(size - done, lz::MatchFinder::kMaxAppend);
+      const uint32_t begin = finder_.Append(data + done, piece);
+      const uint32_t end = begin + static_cast<uint32_t>(piece);
+      for (uint32_t segment = begin; segment < end;) {
+        const uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + kSegmentSize));
+        symbols.clear();
+        Parse(segment, segment_end, symbols);
+        splitter.AddSegment(symbols);
+        segment = segment_end;
+      }
+      done += piece;
+    }
+    splitter.FinishEntry();
+    return out.Finish();
+  }
+
+ private:
+  void FullReset() {
+    finder_.Reset();
+    history_ = lz::DistanceHistory{};
+    writer_.Reset();
+    model_.Forget();
+  }
+
+  void Parse(uint32_t begin, uint32_t end, std::vector<lz::Symbol>& symbols) {
+    if (settings_.parse == ParseKind::kOptimal) {
+      lz::ParseOptimal(finder_, history_, begin, end, settings_.nice_length, model_, symbols);
+      return;
+    }
+    lz::ParseLazy(finder_, history_, begin, end, settings_.parse == ParseKind::kLazy, model_, symbols);
+    model_.Learn(symbols.data(), symbols.data() + symbols.size());
+  }
+
+  LevelSettings settings_;
+  lz::MatchFinder finder_;
+  lz::DistanceHistory history_;
+  lz::BlockWriter writer_;
+  lz::PriceModel model_;
+  bool started_ = false;
+};
+
+LzEncoder::LzEncoder(int level)
+    : level_(level), state_(std::make_unique<LzEncoderState>(SettingsFor(level))) {}
+
+LzEncoder::~LzEncoder() = default;
+
+std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid) {
+  return state_->Encode(data, size, solid);
+}

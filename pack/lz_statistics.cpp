@@ -1,0 +1,163 @@
+// Symbol counts, table lengths from counts and parser prices (see lz_statistics.h).
+#include "pack/lz_statistics.h"
+
+#include <limits>
+
+#include "pack/lz_huffman.h"
+
+namespace lz {
+namespace {
+
+template <size_t N>
+void AddTo(std::array<uint32_t, N>& into, const std::array<uint32_t, N>& from) {
+  for (size_t i = 0; i < N; ++i) into[i] += from[i];
+}
+
+template <size_t N>
+void HalveAll(std::array<uint32_t, N>& counts) {
+  for (uint32_t& count : counts) count = (count + 1) / 2;
+}
+
+// Lengths of one alphabet written into its place among the 404.
+template <size_t N>
+void LengthsInto(const std::array<uint32_t, N>& counts, TableLengths& lengths, int offset) {
+  const std::vector<uint8_t> alphabet =
+      LimitedCodeLengths(std::vector<uint32_t>(counts.begin(), counts.end()), kMaxCodeLength);
+  for (size_t i = 0; i < N; ++i) lengths[offset + i] = alphabet[i];
+}
+
+template <size_t N>
+bool AddBits(const std::array<uint32_t, N>& counts, const TableLengths& lengths, int offset,
+             size_t& bits) {
+  for (size_t i = 0; i < N; ++i) {
+    if (counts[i] == 0) continue;
+    if (lengths[offset + i] == 0) return false;
+    bits += size_t{counts[i]} * lengths[offset + i];
+  }
+  return true;
+}
+
+// Prices of one alphabet: every symbol counted once more than seen, so unseen symbols
+// still get a finite (long) price.
+template <size_t N>
+void PricesInto(const std::array<uint32_t, N>& counts, std::array<uint32_t, N>& prices) {
+  std::vector<uint32_t> smoothed(N);
+  for (size_t i = 0; i < N; ++i) smoothed[i] = counts[i] * 2 + 1;
+  const std::vector<uint8_t> lengths = LimitedCodeLengths(smoothed, kMaxCodeLength);
+  for (size_t i = 0; i < N; ++i) prices[i] = lengths[i];
+}
+
+constexpr int kDistanceOffset = kMainSymbols;
+constexpr int kLowOffsetOffset = kDistanceOffset + kDistanceSymbols;
+constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetSymbols;
+
+}  // namespace
+
+void SymbolStats::Add(const Symbol& symbol) {
+  ++main[symbol.main];
+  if (symbol.main >= kFirstLong) {
+    ++distance[symbol.slot];
+    if (UsesLowOffset(symbol)) ++low_offset[symbol.distance_extra & 15];
+  } else if (symbol.main >= kFirstRepeat && symbol.main < kFirstShort) {
+    ++repeat_length[symbol.slot];
+  }
+}
+
+void SymbolStats::Add(const SymbolStats& other) {
+  AddTo(main, other.main);
+  AddTo(distance, other.distance);
+  AddTo(low_offset, other.low_offset);
+  AddTo(repeat_length, other.repeat_length);
+}
+
+void SymbolStats::Halve() {
+  HalveAll(main);
+  HalveAll(distance);
+  HalveAll(low_offset);
+  HalveAll(repeat_length);
+}
+
+TableLengths LengthsFor(const SymbolStats& stats) {
+  TableLengths lengths{};
+  LengthsInto(stats.main, lengths, 0);
+  LengthsInto(stats.distance, lengths, kDistanceOffset);
+  LengthsInto(stats.low_offset, lengths, kLowOffsetOffset);
+  LengthsInto(stats.repeat_length, lengths, kRepeatLengthOffset);
+  return lengths;
+}
+
+size_t SymbolBits(const SymbolStats& stats, const TableLengths& lengths) {
+  size_t bits = 0;
+  const bool all_coded = AddBits(stats.main, lengths, 0, bits) &&
+                         AddBits(stats.distance, lengths, kDistanceOffset, bits) &&
+                         AddBits(stats.low_offset, lengths, kLowOffsetOffset, bits) &&
+                         AddBits(stats.repeat_length, lengths, kRepeatLengthOffset, bits);
+  return all_coded ? bits : std::numeric_limits<size_t>::max();
+}
+
+Prices Prices::From(const SymbolStats& stats) {
+  Prices prices;
+  PricesInto(stats.main, prices.main);
+  PricesInto(stats.distance, prices.distance);
+  PricesInto(stats.low_offset, prices.low_offset);
+  PricesInto(stats.repeat_length, prices.repeat_length);
+  return prices;
+}
+
+uint32_t Prices::LongDistancePrice(uint32_t distance_value) const {
+  const int slot = DistanceSlot(distance_value);
+  const uint32_t bits = kDistanceSlots.bits[slot];
+  if (slot > kLastDirectDistanceSlot) {
+    const uint32_t extra = distance_value - 1 - kDistanceSlots.base[slot];
+    return distance[slot] + (bits - 4) + low_offset[extra & 15];
+  }
+  return distance[slot] + bits;
+}
+
+uint32_t Prices::MatchPrice(const FormChoice& choice, uint32_t length, uint32_t distance_value,
+                            uint32_t long_distance_price) const {
+  switch (choice.form) {
+    case MatchForm::kRepeatLast:
+      return main[kRepeatLast];
+    case MatchForm::kRepeat: {
+      const int slot = LengthSlot(length - kMinRepeatMatch);
+      return main[kFirstRepeat + choice.recent_index] + repeat_length[slot] + kLengthBits[slot];
+    }
+    case MatchForm::kShort: {
+      const int slot = ShortSlot(distance_value);
+      return main[kFirstShort + slot] + kShortBits[slot];
+    }
+    case MatchForm::kLong: {
+      const int slot = LengthSlot(length - MinLongMatch(distance_value));
+      return main[kFirstLong + slot] + kLengthBits[slot] + long_distance_price;
+    }
+    case MatchForm::kNone:
+      break;
+  }
+  return std::numeric_limits<uint32_t>::max() / 2;
+}
+
+void PriceModel::Forget() {
+  stats_ = SymbolStats{};
+  seen_ = 0;
+  prices_ = Prices::From(stats_);
+  literal_price_ = 8;
+}
+
+void PriceModel::Learn(const Symbol* first, const Symbol* last) {
+  for (const Symbol* symbol = first; symbol != last; ++symbol) stats_.Add(*symbol);
+  seen_ += static_cast<uint32_t>(last - first);
+  if (seen_ > kAgingThreshold) {
+    stats_.Halve();
+    seen_ /= 2;
+  }
+  prices_ = Prices::From(stats_);
+  uint64_t literals = 0, literal_bits = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    literals += stats_.main[byte];
+    literal_bits += uint64_t{stats_.main[byte]} * prices_.main[byte];
+  }
+  literal_price_ = literals == 0 ? 8 : static_cast<uint32_t>((literal_bits + literals / 2) / literals);
+}
+
+}  // namespace lz

@@ -1,0 +1,33 @@
+// An output file that appears only when complete: data goes to a temporary file beside
+// the target, which replaces the target on Commit and is removed otherwise, so a failed
+// run never leaves a half-written archive or installer behind.
+#pragma once
+#include <filesystem>
+#include <fstream>
+
+#include "pack/pack_error.h"
+
+namespace pack {
+
+class ReplacingOutput {
+ public:
+  ReplacingOutput() = default;
+  ReplacingOutput(const ReplacingOutput&) = delete;
+  ReplacingOutput& operator=(const ReplacingOutput&) = delete;
+  ~ReplacingOutput();
+
+  // Failure code 9 when the temporary file cannot be created.
+  bool Open(const std::filesystem::path& target, PackFailure& failure);
+  std::ofstream& Stream() { return stream_; }
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  // Closes and moves the file into place; failure code 5 or 9 when that fails.
+  bool Commit(PackFailure& failure);
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::ofstream stream_;
+  bool committed_ = false;
+};
+
+}  // namespace pack

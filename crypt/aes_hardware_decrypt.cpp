@@ -33,21 +33,20 @@ QEL_AES_ENTRY void AesHardwareDecryptCbc(const uint8_t round_keys[11][16], uint8
   __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
 
   for (; blocks >= kLanes; blocks -= kLanes, input += 16 * kLanes, output += 16 * kLanes) {
-    __m128i cipher[kLanes];
     __m128i state[kLanes];
-    for (size_t i = 0; i < kLanes; i++) {
-      cipher[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16 * i));
-      state[i] = _mm_xor_si128(cipher[i], key[10]);
-    }
+    for (size_t i = 0; i < kLanes; i++)
+      state[i] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16 * i)), key[10]);
     for (int r = 9; r >= 1; r--)
       for (size_t i = 0; i < kLanes; i++) state[i] = _mm_aesdec_si128(state[i], key[r]);
-    for (size_t i = 0; i < kLanes; i++) {
-      state[i] = _mm_aesdeclast_si128(state[i], key[0]);
-      state[i] = _mm_xor_si128(state[i], i == 0 ? previous : cipher[i - 1]);
+    // The chain values are read from the input again, all before the first store, so
+    // output may alias input and the registers stay free for the rounds.
+    state[0] = _mm_xor_si128(_mm_aesdeclast_si128(state[0], key[0]), previous);
+    for (size_t i = 1; i < kLanes; i++) {
+      const __m128i chain_value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16 * (i - 1)));
+      state[i] = _mm_xor_si128(_mm_aesdeclast_si128(state[i], key[0]), chain_value);
     }
-    // All ciphertext is in registers before the first store, so output may alias input.
+    previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16 * (kLanes - 1)));
     for (size_t i = 0; i < kLanes; i++) _mm_storeu_si128(reinterpret_cast<__m128i*>(output + 16 * i), state[i]);
-    previous = cipher[kLanes - 1];
   }
   for (; blocks > 0; blocks--, input += 16, output += 16) {
     const __m128i cipher = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input));

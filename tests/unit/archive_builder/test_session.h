@@ -92,3 +92,33 @@ inline std::vector<std::string> FilesBelow(const std::string& folder) {
 }
 
 }  // namespace testarc
+
+#include "extract/extract_options.h"
+#include "extract/extraction_driver.h"
+
+namespace testarc {
+
+// Extracts (or tests) an archive into session.folder/out with the module's mask "*".
+struct ExtractionRun {
+  ExtractionRun(Session& session, const Bytes& archive, bool test_only = false, const char* name = "a.qel") {
+    destination = session.folder + "/out";
+    std::filesystem::create_directory(destination);
+    const std::string path = session.Write(name, archive);
+    ExtractOptions options;
+    options.Command[0] = 'X';
+    options.FileMasks.AddString("*", nullptr);
+    options.AddArchiveName(path.c_str(), nullptr);
+    StrCopyBounded(options.ExtractPath, (destination + "/").c_str(), sizeof options.ExtractPath);
+    options.TestOnly = test_only;
+    handled = RunExtractionWith(options);
+    exit_code = ErrorState.ExitCode;
+  }
+  std::string Path(const std::string& relative) const { return destination + "/" + relative; }
+  std::vector<std::string> Files() const { return FilesBelow(destination); }
+
+  std::string destination;
+  int handled = 0;
+  int exit_code = 0;
+};
+
+}  // namespace testarc

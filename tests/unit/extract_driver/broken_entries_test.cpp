@@ -1,0 +1,141 @@
+// Entries whose data does not match their header: a wrong CRC, a size that differs, damaged
+// compressed data, an unknown method. The output of each must be removed (never left
+// half-written or larger than what was written) with the message and exit code of the
+// failure, and the next entries must still come out right.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "archive_builder.h"
+#include "test_session.h"
+
+namespace {
+
+using namespace testarc;
+
+Entry Stored(const std::string& name, const std::string& content) {
+  Entry entry;
+  entry.name = name;
+  entry.data = ToBytes(content);
+  return entry;
+}
+
+TEST(BrokenEntries, GoodStoredFileComesOutWithItsTime) {
+  Session session;
+  Entry entry = Stored("docs\\readme.txt", "hello world");
+  entry.dos_time = 0x3A210000u + (12u << 11) + (30u << 5) + 5;  // 2009-01-01 12:30:10
+  ExtractionRun run(session, Archive({BuildEntry(entry)}));
+  EXPECT_EQ(ReadFile(run.Path("docs/readme.txt")), "hello world");
+  EXPECT_EQ(run.exit_code, 0) << session.host.AllErrors();
+  EXPECT_EQ(run.handled, 1);
+  struct stat info {};
+  ASSERT_EQ(stat(run.Path("docs/readme.txt").c_str(), &info), 0);
+  std::tm local{};
+  local.tm_year = 109;
+  local.tm_mon = 0;
+  local.tm_mday = 1;
+  local.tm_hour = 12;
+  local.tm_min = 30;
+  local.tm_sec = 10;
+  local.tm_isdst = -1;
+  EXPECT_EQ(info.st_mtime, mktime(&local));
+  EXPECT_EQ(session.host.lines.at(0), "Extracting docs\\readme.txt");
+}
+
+struct BrokenCase {
+  const char* what;
+  Entry entry;
+  const char* message;
+};
+
+std::vector<BrokenCase> BrokenCases() {
+  Entry wrong_crc = Stored("f.txt", "some data");
+  wrong_crc.crc_of_data = false;
+  wrong_crc.data_crc = 0xDEADBEEF;
+  Entry longer_claim = Stored("f.txt", "short");  // right CRC, header claims more bytes
+  longer_claim.unpacked_size = 5000;
+  Entry shorter_claim = Stored("f.txt", "0123456789");  // the copy stops at the claimed size
+  shorter_claim.unpacked_size = 4;
+  Entry garbage_lz = Stored("f.txt", std::string(64, '\x5A'));
+  garbage_lz.method = 0x33;
+  garbage_lz.unpacked_size = 1000;
+  Entry missing_data = Stored("f.txt", "");  // header promises data the file lacks
+  missing_data.packed_size = 100;
+  missing_data.unpacked_size = 100;
+  missing_data.crc_of_data = false;
+  missing_data.data_crc = 0x12345678;
+  return {
+      {"wrong crc", wrong_crc, "CRC failed in f.txt"},
+      {"size claimed larger", longer_claim, "CRC failed in f.txt"},
+      {"size claimed smaller", shorter_claim, "CRC failed in f.txt"},
+      {"damaged compressed data", garbage_lz, "CRC failed in f.txt"},
+      {"data beyond the end", missing_data, "CRC failed in f.txt"},
+  };
+}
+
+TEST(BrokenEntries, OutputIsRemovedAndTheNextEntryStillComesOut) {
+  for (const BrokenCase& c : BrokenCases()) {
+    Session session;
+    const bool last = c.entry.packed_size == 100;  // its data runs to the end of the archive
+    const Bytes archive = last ? Archive({BuildEntry(Stored("good.txt", "fine")), BuildEntry(c.entry)})
+                               : Archive({BuildEntry(c.entry), BuildEntry(Stored("good.txt", "fine"))});
+    ExtractionRun run(session, archive);
+    EXPECT_EQ(run.Files(), std::vector<std::string>{"good.txt"}) << c.what;
+    EXPECT_EQ(ReadFile(run.Path("good.txt")), "fine") << c.what;
+    EXPECT_TRUE(session.host.HasError(c.message)) << c.what << ": " << session.host.AllErrors();
+    EXPECT_EQ(run.exit_code, 3) << c.what;
+  }
+}
+
+TEST(BrokenEntries, TestModeReportsTheSameFailuresAndWritesNothing) {
+  for (const BrokenCase& c : BrokenCases()) {
+    if (c.entry.packed_size == 100) continue;
+    Session session;
+    ExtractionRun run(session, Archive({BuildEntry(c.entry), BuildEntry(Stored("good.txt", "fine"))}), true);
+    EXPECT_TRUE(run.Files().empty()) << c.what;
+    EXPECT_TRUE(session.host.HasError(c.message)) << c.what;
+    EXPECT_EQ(run.exit_code, 3) << c.what;
+    EXPECT_EQ(run.handled, 2) << c.what;
+  }
+}
+
+TEST(BrokenEntries, UnknownSizeStoredEntryIsNotPreallocated) {
+  Session session;
+  Entry entry = Stored("stream.bin", std::string(3000, 'q'));
+  entry.unpacked_size = 0xFFFFFFFF;  // unknown: the data decides
+  ExtractionRun run(session, Archive({BuildEntry(entry)}));
+  EXPECT_EQ(ReadFile(run.Path("stream.bin")), std::string(3000, 'q'));
+  EXPECT_EQ(run.exit_code, 0) << session.host.AllErrors();
+}
+
+TEST(BrokenEntries, UnknownMethodIsReportedAndPassedOver) {
+  Session session;
+  Entry old_method = Stored("old.bin", "zzzz");
+  old_method.method = 0x33;
+  old_method.unpack_version = 20;
+  ExtractionRun run(session, Archive({BuildEntry(old_method), BuildEntry(Stored("good.txt", "fine"))}));
+  EXPECT_EQ(run.Files(), std::vector<std::string>{"good.txt"});
+  EXPECT_TRUE(session.host.HasError("Unknown method in old.bin")) << session.host.AllErrors();
+  EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(BrokenEntries, EncryptedEntryWithoutAPasswordStopsTheArchive) {
+  Session session;
+  Entry secret = Stored("secret.txt", std::string(16, 'x'));
+  secret.flags = 0x8000 | 0x0004;
+  ExtractionRun run(session, Archive({BuildEntry(secret), BuildEntry(Stored("after.txt", "a"))}));
+  EXPECT_TRUE(run.Files().empty());
+  EXPECT_TRUE(session.host.HasError("Wrong password for secret.txt")) << session.host.AllErrors();
+  EXPECT_EQ(run.exit_code, 1);  // nothing was extracted
+}
+
+TEST(BrokenEntries, NotAnArchive) {
+  Session session;
+  ExtractionRun plain(session, Bytes(100, 'x'), false, "plain.exe");
+  EXPECT_EQ(plain.exit_code, 1);  // nothing extracted
+  EXPECT_TRUE(session.host.errors.empty());
+}
+
+}  // namespace

@@ -41,17 +41,17 @@ bool ArchiveReader::UnpackSubBlock(DynArray<uint8_t>* buffer, DiskFile* output) 
   if (sub.method < kMethodStored || sub.method > kMethodBest || sub.unpack_version > kDecoderVersionB) return false;
   if (sub.packed_size == 0 && !sub.Has(kSplitAfter)) return true;
 
+  // Checked before the buffer is sized: a refused sub-block leaves the caller's buffer alone.
+  if (sub.Has(kEncrypted) && options->Password[0] == 0) return false;
   DataPipeline& pipeline = sub_pipeline;
   pipeline.ResetPipeline();
   if (output == nullptr && buffer != nullptr) {
     buffer->Resize(static_cast<int32_t>(MemoryTargetSize(sub)));
     pipeline.TargetMemory(buffer->Items, static_cast<uint32_t>(buffer->Count));
   }
-  if (sub.Has(kEncrypted)) {
-    if (options->Password[0] == 0) return false;
+  if (sub.Has(kEncrypted))
     pipeline.SetDecryption(sub.unpack_version, options->Password, sub.Has(kHasSalt) ? sub.salt : nullptr,
                            sub.unpack_version >= 36);
-  }
   pipeline.packed_left = sub.packed_size;
   pipeline.show_progress = false;
   pipeline.AttachFiles(this, output);

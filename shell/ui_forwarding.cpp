@@ -76,13 +76,9 @@ void ReportDataProgress(uint32_t archiveSizeLow, uint32_t archiveSizeHigh, uint3
 }
 
 uint32_t ProgressPercent(uint32_t processed, uint32_t total) {
-  // Above this, processed * 100 could overflow 32 bits.
-  constexpr uint32_t kScaleThreshold = 1000000;
-  if (processed > kScaleThreshold) {
-    processed >>= 8;
-    total >>= 8;
-  }
+  // 64-bit arithmetic instead of scaling both values down: no overflow, and no rounding
+  // loss (scaling made 2,000,000 of 4,000,000 come out as 49 %).
   if (total == 0) return 0;
   if (processed > total) return 100;
-  return processed * 100 / total;
+  return static_cast<uint32_t>(uint64_t{processed} * 100 / total);
 }

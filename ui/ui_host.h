@@ -43,5 +43,5 @@ bool ReportFileProgress(const char* name, bool skipping);
 void ReportDataProgress(uint32_t archiveSizeLow, uint32_t archiveSizeHigh, uint32_t readPosLow,
                         uint32_t readPosHigh, uint32_t entrySizeLow, uint32_t entrySizeHigh,
                         uint32_t writtenLow, uint32_t writtenHigh);
-// 0..100; values above 1,000,000 are scaled down first so that x * 100 fits 32 bits.
+// processed * 100 / total, truncated, in 0..100 (0 when total is 0).
 uint32_t ProgressPercent(uint32_t processed, uint32_t total);

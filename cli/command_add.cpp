@@ -139,6 +139,7 @@ int RunAdd(const CommandContext& context) {
   pack::InputScan scan;
   if (!pack::ScanInputs(request.paths, pack::PathFromUtf8(request.base), {archive}, scan, failure))
     return Fail(failure);
+  for (const std::string& note : scan.notes) std::fprintf(stderr, "qel: %s\n", note.c_str());
   for (const std::string& warning : scan.warnings) std::fprintf(stderr, "qel: %s\n", warning.c_str());
 
   uint64_t total = 0;

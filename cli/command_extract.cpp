@@ -2,6 +2,7 @@
 // options. -y answers every replace question with Yes, --no-prompt keeps every existing
 // file without asking; otherwise the terminal asks.
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
@@ -9,6 +10,8 @@
 #include "extract/extract_options.h"
 #include "extract/extraction_driver.h"
 #include "pack/pack_error.h"
+#include "pack/pack_messages.h"
+#include "pack/path_text.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -53,8 +56,16 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
   OverwriteAll = yes;
   SkipAllExisting = no_prompt;
   if (!AddArchive(options, archive)) return UsageError(command, "archive name too long or not UTF-8");
-  if (!destination.empty() && !SetDestination(options, destination))
-    return UsageError(command, "destination too long or not UTF-8");
+  if (!destination.empty()) {
+    if (!SetDestination(options, destination)) return UsageError(command, "destination too long or not UTF-8");
+    // The installer makes its destination before extracting; so does `qel x`.
+    std::error_code ec;
+    std::filesystem::create_directories(pack::PathFromUtf8(destination), ec);
+    if (ec) {
+      std::fprintf(stderr, "%s\n", pack::MessageText(MsgCannotCreateFolder, destination).c_str());
+      return pack::kExitCreateFailed;
+    }
+  }
   RunExtractionWith(options);
   return CoreExitCode();
 }

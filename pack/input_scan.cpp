@@ -95,7 +95,7 @@ class Scanner {
 
 }  // namespace
 
-std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& warnings) {
+std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& notes) {
   std::string rest = arg;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) rest.erase(0, 2);
   std::string prefix;
@@ -113,7 +113,7 @@ std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& warn
     }
     pos = end + 1;
   }
-  if (dropped_up_level) warnings.push_back("removed \"..\" from the stored name of " + arg);
+  if (dropped_up_level) notes.push_back("removed \"..\" from the stored name of " + arg);
   return prefix;
 }
 
@@ -123,7 +123,7 @@ bool ScanInputs(const std::vector<std::string>& args, const fs::path& base, cons
   for (const std::string& arg : args) {
     const fs::path given = PathFromUtf8(arg);
     const fs::path source = given.is_absolute() ? given : base / given;
-    if (!scanner.Add(source, EntryPrefixOf(arg, scan.warnings), true)) return false;
+    if (!scanner.Add(source, EntryPrefixOf(arg, scan.notes), true)) return false;
   }
   return true;
 }

@@ -19,7 +19,8 @@ struct InputItem {
 
 struct InputScan {
   std::vector<InputItem> items;
-  std::vector<std::string> warnings;  // things passed over, for the user to see
+  std::vector<std::string> warnings;  // inputs passed over: the archive lacks them
+  std::vector<std::string> notes;     // names changed on the way in
 };
 
 // args are UTF-8 paths relative to base (or absolute); excluded paths (the archive being
@@ -29,8 +30,8 @@ bool ScanInputs(const std::vector<std::string>& args, const std::filesystem::pat
                 const std::vector<std::filesystem::path>& excluded, InputScan& scan, PackFailure& failure);
 
 // The entry-name prefix for a command-line path: drive, root, "." and ".." parts
-// removed (the latter noted in warnings), separators turned into '\'. Empty for a path
+// removed (the latter noted in notes), separators turned into '\'. Empty for a path
 // that names the base itself.
-std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& warnings);
+std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& notes);
 
 }  // namespace pack

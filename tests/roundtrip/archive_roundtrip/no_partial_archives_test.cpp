@@ -1,0 +1,105 @@
+// Catches failed runs that leave half-written output or damage what was there: a
+// failing `qel a` or `qel sfx` keeps an existing archive as it was and creates nothing.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "qel_runner.h"
+
+namespace qel_test {
+namespace {
+
+bool OnlyTheseFiles(const fs::path& root, std::vector<std::string> expected) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+    const std::u8string name = entry.path().filename().u8string();
+    found.emplace_back(name.begin(), name.end());
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  return found == expected;
+}
+
+TEST(NoPartialArchives, MissingInputKeepsTheOldArchive) {
+  const fs::path root = FreshFolder("missing-input");
+  WriteBytes(root / "a.txt", "a");
+  ASSERT_EQ(RunQel({"a", "out.qel", "a.txt"}, root).exit_code, 0);
+  const std::vector<uint8_t> before = ReadBytes(root / "out.qel");
+  const QelRun run = RunQel({"a", "out.qel", "a.txt", "no-such-file"}, root);
+  EXPECT_EQ(run.exit_code, 6) << run.output;
+  EXPECT_NE(run.output.find("Cannot open"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadBytes(root / "out.qel"), before);
+  EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "out.qel"}));
+}
+
+TEST(NoPartialArchives, RefusedStubsCreateNothing) {
+  const fs::path root = FreshFolder("refused-stub");
+  WriteBytes(root / "a.txt", "a");
+  WriteBytes(root / "tiny.exe", "MZ!");
+  WriteBytes(root / "marked.exe", std::string("MZ....Qel!\x1A\x07", 12) + std::string(1, '\0') + "rest");
+  WriteBytes(root / "huge.exe", std::string(0x80000, 'M'));
+  for (const char* module : {"tiny.exe", "marked.exe", "huge.exe", "absent.exe"}) {
+    const QelRun run = RunQel({"a", "--sfx", module, "setup.exe", "a.txt"}, root);
+    EXPECT_NE(run.exit_code, 0) << module;
+    EXPECT_FALSE(fs::exists(root / "setup.exe")) << module;
+  }
+  EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "tiny.exe", "marked.exe", "huge.exe"}));
+}
+
+TEST(NoPartialArchives, SfxOfSomethingThatIsNoArchive) {
+  const fs::path root = FreshFolder("sfx-no-archive");
+  WriteBytes(root / "module.exe", std::string(100, 'M'));
+  WriteBytes(root / "notes.txt", "no marker in here");
+  const QelRun run = RunQel({"sfx", "module.exe", "notes.txt", "setup.exe"}, root);
+  EXPECT_EQ(run.exit_code, 2) << run.output;
+  EXPECT_FALSE(fs::exists(root / "setup.exe"));
+}
+
+TEST(NoPartialArchives, ArchiveInsideItsOwnInputIsNotStored) {
+  const fs::path root = FreshFolder("self-inclusion");
+  WriteBytes(root / "in" / "a.txt", "a");
+  ASSERT_EQ(RunQel({"a", "in/out.qel", "in"}, root).exit_code, 0);
+  ASSERT_EQ(RunQel({"a", "in/out.qel", "in"}, root).exit_code, 0);
+  const QelRun list = RunQel({"l", "in/out.qel"}, root);
+  EXPECT_EQ(list.output.find("out.qel"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
+}
+
+TEST(NoPartialArchives, UpLevelAndRootedPathsAreStoredRelative) {
+  const fs::path root = FreshFolder("up-level");
+  WriteBytes(root / "data" / "a.txt", "a");
+  fs::create_directories(root / "work");
+  const QelRun add = RunQel({"a", "out.qel", "../data/a.txt"}, root / "work");
+  EXPECT_EQ(add.exit_code, 0) << add.output;
+  const QelRun list = RunQel({"l", "out.qel"}, root / "work");
+  EXPECT_NE(list.output.find(" data\\a.txt\n"), std::string::npos) << list.output;
+  EXPECT_EQ(list.output.find("..\\"), std::string::npos) << list.output;
+}
+
+#ifndef _WIN32
+TEST(NoPartialArchives, PipesArePassedOverWithoutHanging) {
+  const fs::path root = FreshFolder("fifo");
+  WriteBytes(root / "in" / "a.txt", "a");
+  ASSERT_EQ(mkfifo((root / "in" / "pipe").c_str(), 0600), 0);
+  const QelRun run = RunQel({"a", "out.qel", "in"}, root);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+  EXPECT_EQ(RunQel({"t", "out.qel"}, root).exit_code, 0);
+}
+#endif
+
+TEST(NoPartialArchives, CommandLineMistakesAreFatal) {
+  const fs::path root = FreshFolder("usage");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"a"}, {"a", "only-archive.qel"}, {"a", "-m9", "x.qel", "y"}, {"a", "--bogus", "x.qel", "y"},
+           {"frobnicate"}, {"x"}, {"sfx", "one"}}) {
+    const QelRun run = RunQel(args, root);
+    EXPECT_EQ(run.exit_code, 2) << args[0] << run.output;
+  }
+  EXPECT_TRUE(OnlyTheseFiles(root, {}));
+}
+
+}  // namespace
+}  // namespace qel_test

@@ -1,0 +1,48 @@
+// Licence dialog procedure (see license_dialog.h). A script without License never shows
+// it: the dialog ends itself during initialisation.
+#include "ui/win32/license_dialog.h"
+
+#include "htmlview/win32/html_viewer.h"
+#include "platform/memory.h"
+#include "resources/resource_ids.h"
+#include "script/execute_script.h"
+#include "script/script_state.h"
+#include "script/win32/dialog_script_host.h"
+#include "shell/run_state.h"
+
+namespace {
+
+BOOL OnInitLicense(HWND window) {
+  if (BannerBitmap != nullptr)
+    SendDlgItemMessageA(window, IDC_LICENSE_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
+                        reinterpret_cast<LPARAM>(BannerBitmap));
+  DialogScriptHost host(window);
+  ExecuteScript(host, SetupActions, PassLicense, ScriptText);
+  if (LicenseText == nullptr) {
+    EndDialog(window, 1);
+    return TRUE;
+  }
+  if (LicenseViewer != nullptr)
+    ShowHtmlText(*LicenseViewer, static_cast<HINSTANCE>(ModuleInstance), GetDlgItem(window, IDC_LICENSE_TEXT),
+                 LicenseText);
+  MemFree(LicenseText);
+  LicenseText = nullptr;
+  return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitLicense(window);
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+        EndDialog(window, LOWORD(wparam) == IDOK ? 1 : 0);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,9 +1,8 @@
 // Test-only session helpers: a UI host that records log lines, a fresh error state per
 // test, and scratch folders and files on disk for archives and extraction output.
 #pragma once
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,8 +52,7 @@ class Session {
     OverwriteAll = false;
     SkipAllExisting = false;
     SessionPassword[0] = 0;
-    char pattern[] = "/tmp/qel-reader-test-XXXXXX";
-    folder = mkdtemp(pattern);
+    folder = ScratchFolder();
   }
   ~Session() {
     InstallUiHost(nullptr);
@@ -71,6 +69,17 @@ class Session {
     return path;
   }
   static int ExitCode() { return ErrorState.ExitCode; }
+
+  // A new folder under the system's temporary folder (also under Wine).
+  static std::string ScratchFolder() {
+    static unsigned counter = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (;;) {
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("qel-reader-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+      if (std::filesystem::create_directory(path)) return path.generic_string();
+    }
+  }
 
   RecordingHost host;
   std::string folder;

@@ -95,9 +95,15 @@ TEST(HostileNames, NamesWithNothingUsableAreNotCreated) {
 TEST(HostileNames, BadCharactersGetOneRetryWithUnderscores) {
   Session session;
   ExtractionRun run(session, Archive({Named("what?.txt")}));
-  // POSIX file systems accept '?': the name stays. Windows would log "Cannot create", exit 9,
-  // then write what_.txt; the Wine tests cover that path.
+#ifdef _WIN32
+  EXPECT_TRUE(session.host.HasError("Cannot create " + run.destination + "/what?.txt")) << session.host.AllErrors();
+  EXPECT_EQ(run.exit_code, 9);
+  EXPECT_EQ(ReadFile(run.Path("what_.txt")), "payload");
+#else
+  // POSIX file systems take '?': the name stays as it is.
   EXPECT_EQ(ReadFile(run.Path("what?.txt")), "payload");
+  EXPECT_EQ(run.exit_code, 0);
+#endif
 }
 
 }  // namespace

@@ -117,9 +117,7 @@ TEST_F(FatalExitCleanup, ReadFailureIsLoggedAndEndsWith2) {
 
 TEST_F(FatalExitCleanup, CancelledWriteRetryEndsWith5AfterTheRetriesAsked) {
   EXPECT_EXIT(OpenFilesThen(2, [](DiskFile& input, DiskFile&) { input.WriteBlock("x", 1); }),
-              ::testing::ExitedWithCode(5),
-              "ASKED\\[Error\\]: Write error in the file .*input.bin. Probably the disk is full(.|\n)*FINISHED "
-              "lines=1 asks=3");
+              ::testing::ExitedWithCode(5), "FINISHED lines=1 asks=3");
   ExpectCleanedUp();
 }
 

@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "shell/command_line.h"
 #include "shell/run_state.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -60,6 +64,20 @@ TEST(SilentSwitch, ParsingFillsTheRunState) {
   EXPECT_STREQ(ModuleSwitches, " /s /x");
   EXPECT_EQ(SilentMode, 1);
   EXPECT_TRUE(SilentSwitch);
+}
+
+TEST(StartUp, ModulePathAndSfxnameNameThisProgram) {
+  ModuleSwitches[0] = 0;
+  SilentMode = 0;
+  SilentSwitch = false;
+  PrepareModuleProcess();
+  ASSERT_NE(ModulePath[0], 0);
+  std::filesystem::path path(ModulePath);
+  EXPECT_EQ(path.stem().string(), "unit_shell_command_line");
+  const char* variable = getenv("sfxname");
+  ASSERT_NE(variable, nullptr);
+  EXPECT_STREQ(variable, ModulePath);
+  EXPECT_EQ(SilentMode, 0);  // this test program was started without "/s"
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+# Shared shell helpers of the GUI tests (sourced). A session has its own Wine prefix with
+# a virtual desktop, so the module and the driver share one desktop and captions are
+# drawn in screenshots; the prefix is made once per build folder and then reused.
+#   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     shot NAME
+#   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
+
+gui_begin() {
+  GUI_PREFIX=$1 GUI_ARCH=$2 GUI_OUT=$3 GUI_DRIVER=$4
+  export WINEPREFIX="$GUI_PREFIX" WINEARCH="$GUI_ARCH" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  GUI_WINE=wine
+  [ "$GUI_ARCH" = win64 ] && command -v wine64 >/dev/null 2>&1 && GUI_WINE=wine64
+  mkdir -p "$GUI_OUT" "$(dirname "$GUI_PREFIX")"
+  (
+    flock 9
+    if [ ! -f "$GUI_PREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+      $GUI_WINE cmd /c exit >/dev/null 2>&1
+      wineserver -w
+    fi
+  ) 9>"$GUI_PREFIX.lock"
+  GUI_FAILURES=0
+  trap 'wineserver -k >/dev/null 2>&1' EXIT
+}
+
+drive() { $GUI_WINE "$GUI_DRIVER" "$@" 2>>"$GUI_OUT/driver.log" | tr -d '\r'; }
+
+shot() {
+  import -window root "$GUI_OUT/$1.png" && echo "screenshot: $GUI_OUT/$1.png"
+}
+
+start_module() {
+  dir=$1
+  shift
+  (cd "$dir" && exec $GUI_WINE "$@") &
+  GUI_MODULE_PID=$!
+}
+
+# Sets GUI_EXIT to the module's exit code (not usable inside $(...): a subshell cannot wait).
+module_exit() {
+  wait "$GUI_MODULE_PID"
+  GUI_EXIT=$?
+}
+
+expect() {
+  if [ "$2" = "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1: expected [$2], got [$3]"
+    GUI_FAILURES=$((GUI_FAILURES + 1))
+  fi
+}
+
+# Runs the rest of the test on a display of its own when none is given.
+gui_need_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+  fi
+}

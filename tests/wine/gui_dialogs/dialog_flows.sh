@@ -1,0 +1,157 @@
+#!/bin/sh
+# GUI flows of the module under Wine, one scenario per run: the licence accepted or
+# declined, the script's title, text and path, silent runs, the default introduction,
+# an inaccessible destination and the Close state after a corrupt file. Each scenario
+# builds its installer with qel, drives the dialogs with qeldrive and leaves screenshots.
+#   dialog_flows.sh SCENARIO QELSFX QELDRIVE QEL PREFIX ARCH OUTDIR
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../driver/gui_session.sh"
+gui_need_display sh "$0" "$@"
+
+scenario=$1 module=$2 driver=$3 qel=$4 prefix=$5 arch=$6 out=$7/$1
+gui_begin "$prefix" "$arch" "$out" "$driver"
+work=$out/work
+rm -rf "$work"
+mkdir -p "$work/payload/docs"
+printf 'QELGUI-PAYLOAD read me\r\n' >"$work/payload/readme.txt"
+printf 'second file\r\n' >"$work/payload/docs/notes.txt"
+cp "$module" "$work/qelsfx.exe"
+cp "$qel" "$work/qel.exe"
+
+START="Ombrix self-extracting archive"
+TITLE="Qel Demo Setup"
+LICENCE="Demo licence"
+
+crlf() { sed 's/$/\r/'; }
+demo_script() {
+  crlf <<'SCRIPT'
+Title=Qel Demo Setup
+Path=.\dest
+Text
+{
+Welcome to the <b>demo</b>.
+}
+License=Demo licence
+{
+You may use this demo freely.
+}
+SCRIPT
+}
+
+# make_installer SCRIPTFILE|-  : setup.exe in the work folder, entries stored as they are.
+make_installer() {
+  if [ "$1" = - ]; then
+    (cd "$work" && $GUI_WINE qel.exe a -m0 --sfx qelsfx.exe setup.exe -C payload readme.txt docs) >"$out/qel.log" 2>&1
+  else
+    cp "$1" "$work/script.txt"
+    (cd "$work" && $GUI_WINE qel.exe a -m0 --comment script.txt --sfx qelsfx.exe setup.exe -C payload readme.txt docs) \
+      >"$out/qel.log" 2>&1
+  fi
+  [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
+}
+
+installed() { [ -f "$work/$1/readme.txt" ] && [ -f "$work/$1/docs/notes.txt" ] && echo yes || echo no; }
+
+case $scenario in
+  licence_accepted)
+    demo_script >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe
+    drive wait "$LICENCE" 60000
+    expect "licence text" "You may use this demo freely." "$(drive text "$LICENCE" 101 | sed 's/ *$//' | head -1)"
+    shot licence
+    drive click "$LICENCE" 1
+    drive wait "$TITLE" 20000
+    expect "script text shown as plain text" "Welcome to the demo." "$(drive text "$TITLE" 103 | sed 's/ *$//' | head -1)"
+    expect "destination from Path" "dest" "$(drive text "$TITLE" 101)"
+    shot start-dialog
+    drive click "$TITLE" 1
+    drive gone "$TITLE" 30000
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "files installed below the destination" yes "$(installed dest)"
+    ;;
+  licence_declined)
+    demo_script >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe
+    drive wait "$LICENCE" 60000
+    shot licence
+    drive click "$LICENCE" 2
+    module_exit
+    expect "exit code" 255 "$GUI_EXIT"
+    expect "nothing installed" no "$(installed dest)"
+    shot after-decline
+    ;;
+  silent_switch)
+    demo_script >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe /s
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "files installed without any dialog" yes "$(installed dest)"
+    shot after-silent-run
+    ;;
+  silent_script)
+    printf 'Silent=1\r\nPath=.\\quiet\r\n' >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "files installed without any dialog" yes "$(installed quiet)"
+    shot after-silent-run
+    ;;
+  no_script)
+    make_installer -
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    intro=$(drive text "$START" 103)
+    case $intro in
+      *"Press Install button to start extraction."*) expect "default introduction" shown shown ;;
+      *) expect "default introduction" shown "$intro" ;;
+    esac
+    expect "no licence dialog" "" "$(drive list | grep -x "License")"
+    shot start-dialog
+    drive click "$START" 2
+    module_exit
+    expect "exit code after Cancel" 255 "$GUI_EXIT"
+    ;;
+  destination_inaccessible)
+    make_installer -
+    printf 'in the way\r\n' >"$work/blocker"
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    drive type "$START" 101 'blocker\sub'
+    drive click "$START" 1
+    drive wait "Error" 20000
+    shot error-box
+    drive click "Error" 1
+    module_exit
+    expect "exit code" 1 "$GUI_EXIT"
+    ;;
+  corrupt_file)
+    make_installer -
+    # Flip one byte of the stored readme inside the installer: its CRC check must fail.
+    offset=$(grep -boa 'QELGUI-PAYLOAD' "$work/setup.exe" | head -1 | cut -d: -f1)
+    printf 'X' | dd of="$work/setup.exe" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    drive click "$START" 1
+    drive wait "Error" 30000
+    shot summary-box
+    drive click "Error" 1
+    sleep 1
+    expect "Close state" "Close" "$(drive text "$START" 1)"
+    shot close-state
+    drive click "$START" 1
+    module_exit
+    expect "exit code" 3 "$GUI_EXIT"
+    ;;
+  *)
+    echo "unknown scenario $scenario"
+    exit 1
+    ;;
+esac
+
+[ "$GUI_FAILURES" -eq 0 ]

@@ -6,16 +6,15 @@
 #include "htmlview/win32/html_viewer.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "platform/strings.h"
 #include "resources/resource_ids.h"
 #include "script/execute_script.h"
 #include "script/script_host.h"
 #include "script/script_state.h"
 #include "script/win32/dialog_script_host.h"
-#include "shell/command_line.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
+#include "shell/startup.h"
 #include "ui/win32/dialog_ui_host.h"
 #include "ui/win32/start_dialog.h"
 #include "ui/win32/system_libraries.h"
@@ -41,10 +40,7 @@ void FreeDialogLibraries() {
 
 [[noreturn]] void RunModule() {
   RestrictDllSearchToSystem();
-  InitDbcsTable();
-  ParseModuleCommandLine(ProcessCommandLine());
-  if (!GetModuleFilePath(ModulePath, sizeof ModulePath)) ModulePath[0] = 0;
-  SetEnvironmentValue("sfxname", ModulePath);
+  PrepareModuleProcess();
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
   ModuleInstance = instance;

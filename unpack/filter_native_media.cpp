@@ -21,11 +21,13 @@ void SetOutputPosition(uint8_t* memory, uint32_t length) {
 // A channel number at or beyond length has no bytes; capping it keeps hostile counts cheap.
 uint32_t UsefulChannels(uint32_t channels, uint32_t length) { return channels < length ? channels : length; }
 
-uint8_t PaethPredict(int prev, int up, int upleft) {
-  int pred = prev + up - upleft;
-  int pa = abs(pred - prev), pb = abs(pred - up), pc = abs(pred - upleft);
-  if (pa <= pb && pa <= pc) return uint8_t(prev);
-  return uint8_t(pb <= pc ? up : upleft);
+// Of prev, up and upleft, the one nearest to prev + up - upleft (ties in that order). Written
+// without branches: on image data the choice is close to random.
+inline uint8_t PaethPredict(int prev, int up, int upleft) {
+  int pa = abs(up - upleft), pb = abs(prev - upleft), pc = abs(prev + up - 2 * upleft);
+  int other = upleft ^ ((up ^ upleft) & -int(pb <= pc));
+  int take_prev = -int((pa <= pb) & (pa <= pc));
+  return uint8_t(other ^ ((prev ^ other) & take_prev));
 }
 
 struct AudioChannel {
@@ -87,16 +89,15 @@ void NativeRgb(uint8_t* memory, uint32_t length, uint32_t width, uint32_t red_po
   if (length >= kMediaBlockLimit) return;
   const uint8_t* src = memory;
   uint8_t* dst = memory + length;
-  // up = dst[i - w] with w = width - 3 taken as an integer: for widths below 3 it lies ahead of
-  // i by at most 3 bytes, still inside memory.
-  const int64_t w = int64_t(width) - 3;
+  // With w = width - 3, "i - w >= 3" is i >= width, and up is dst[i - width + 3]. Widths below
+  // 3 put up at most 3 bytes ahead of i: still inside memory.
   for (uint32_t c = 0; c < kRgbChannels; c++) {
     uint8_t prev = 0;
-    for (uint32_t i = c; i < length; i += kRgbChannels) {
-      uint8_t predicted = prev;
-      int64_t up_index = int64_t(i) - w;
-      if (up_index >= 3) predicted = PaethPredict(prev, dst[up_index], dst[up_index - 3]);
-      dst[i] = prev = uint8_t(predicted - *src++);
+    uint32_t i = c;
+    for (; i < length && i < width; i += kRgbChannels) dst[i] = prev = uint8_t(prev - *src++);
+    for (; i < length; i += kRgbChannels) {
+      const uint8_t* upper = dst + (i - width);
+      dst[i] = prev = uint8_t(PaethPredict(prev, upper[3], upper[0]) - *src++);
     }
   }
   for (int64_t i = red_position; i < int64_t(length) - 2; i += kRgbChannels) {

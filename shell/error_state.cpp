@@ -35,6 +35,10 @@ void ResetErrorState() {
 
 void FatalExit(Exit code) {
   if (code == Exit::UserBreak && !ErrorState.UserBreakExits) return;
+  // A second fatal error while the first one is being shown ends the process at once.
+  static bool ending;
+  if (ending) EndProcess(static_cast<int32_t>(code));
+  ending = true;
   SetExitCode(code);
   DiskFile::CloseAllFiles();
   CurrentUiHost().FinishAfterFatalError();

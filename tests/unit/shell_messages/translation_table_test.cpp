@@ -77,6 +77,16 @@ TEST_F(TranslationTable, MissingIdsTranslateTheEmptyTextOfKindS) {
   EXPECT_STREQ(GetMessage(516), "(no text)");
 }
 
+TEST_F(TranslationTable, TranslationsWithOtherConversionsAreRefused) {
+  // 109 "Cannot open %s": tag of kind "s" and that text.
+  UseTable("7c1e30d8=\"%s %s %n\"");
+  EXPECT_STREQ(GetMessage(109), "Cannot open %s");
+  UseTable("7c1e30d8=\"%d\"");
+  EXPECT_STREQ(GetMessage(109), "Cannot open %s");
+  UseTable("7c1e30d8=\"100%% kann %s nicht finden\"");
+  EXPECT_STREQ(GetMessage(109), "100%% kann %s nicht finden");
+}
+
 TEST_F(TranslationTable, TheLastQuoteEndsTheText) {
   LoadFile("junk***messages**\r\n664abaa4=\"Say \\\"hi\\\"\\tnow\"  trailing\r\n");
   ASSERT_NE(MessageTable.Data, nullptr);

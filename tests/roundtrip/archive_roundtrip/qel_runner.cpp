@@ -67,6 +67,10 @@ QelRun RunQel(const std::vector<std::string>& args, const fs::path& cwd,
 #endif
   const std::vector<uint8_t> bytes = ReadBytes(output);
   run.output.assign(bytes.begin(), bytes.end());
+#ifdef _WIN32
+  // Console output is in text mode there: compare with Unix line ends.
+  for (size_t at = 0; (at = run.output.find("\r\n", at)) != std::string::npos; ++at) run.output.erase(at, 1);
+#endif
   std::error_code ignored;
   fs::remove(output, ignored);
   return run;

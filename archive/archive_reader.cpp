@@ -133,6 +133,14 @@ void ArchiveReader::ReportCorruptHeader(Exit code) {
   ReportError(GetMessage(MsgFileHeaderCorrupt), "???");
 }
 
+int32_t ArchiveReader::RejectEncryptedHeader() {
+  ReportError(GetMessage(MsgEncryptedCrcFailed), Name);
+  CloseFile();
+  broken_header = true;
+  SetExitCode(Exit::CrcFailed);
+  return 0;
+}
+
 bool ArchiveReader::EndBlockExcused() {
   if (current_type != kEndBlock || !end_header.Has(kEndReservedSpace)) return false;
   SavedFilePos saved(*this);
@@ -178,7 +186,10 @@ int32_t ArchiveReader::ReadNextHeader() {
   const uint32_t wanted = short_form ? kMainHeaderSize : prefix.header_size;
   header.Fill(wanted - kPrefixSize);
   // A header cut off by the end of the file is not all there: nothing in it can be used.
+  // Behind a cipher the size itself may be garbage from a wrong password, so it is the
+  // encrypted-header failure that is reported then.
   if (header.filled < wanted) {
+    if (decrypt) return RejectEncryptedHeader();
     broken_header = true;
     SetExitCode(Exit::Warning);
     ReportError(GetMessage(MsgUnexpectedEnd));
@@ -223,13 +234,7 @@ int32_t ArchiveReader::ReadNextHeader() {
   if (decrypt) {
     next_block = AddPosition(next_block, header.Padding() + kSaltSize);
     data_start += header.Padding() + kSaltSize;
-    if (computed_header_crc != prefix.header_crc && !EndBlockExcused()) {
-      ReportError(GetMessage(MsgEncryptedCrcFailed), Name);
-      CloseFile();
-      broken_header = true;
-      SetExitCode(Exit::CrcFailed);
-      return 0;
-    }
+    if (computed_header_crc != prefix.header_crc && !EndBlockExcused()) return RejectEncryptedHeader();
   }
   if (next_block <= block_start) {
     ReportCorruptHeader(Exit::CrcFailed);

@@ -64,6 +64,8 @@ class ArchiveReader : public DiskFile {
   bool FindMarker();
   bool ScanForComment();
   bool EndBlockExcused();
+  // Wrong password or damage: reported with the archive's name, and the file is closed.
+  int32_t RejectEncryptedHeader();
   void ReportCorruptHeader(Exit code);
   ExtractOptions* own_options = nullptr;
 };

@@ -101,6 +101,18 @@ TEST(BrokenEntries, TestModeReportsTheSameFailuresAndWritesNothing) {
   }
 }
 
+TEST(BrokenEntries, TinyCompressedDataClaimingHugeSizeEndsQuickly) {
+  for (uint8_t fill : {0x00, 0xFF, 0x5A}) {
+    Session session;
+    Entry bomb = Stored("bomb.bin", std::string(32, static_cast<char>(fill)));
+    bomb.method = 0x35;
+    bomb.unpacked_size = 0xFFFFFFFF;  // unknown size: nothing but the data ends it
+    ExtractionRun run(session, Archive({BuildEntry(bomb), BuildEntry(Stored("good.txt", "fine"))}));
+    EXPECT_EQ(ReadFile(run.Path("good.txt")), "fine");
+    EXPECT_EQ(run.exit_code, 3);
+  }
+}
+
 TEST(BrokenEntries, UnknownSizeStoredEntryIsNotPreallocated) {
   Session session;
   Entry entry = Stored("stream.bin", std::string(3000, 'q'));

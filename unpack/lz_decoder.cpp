@@ -56,7 +56,7 @@ void LzDecoder::FullReset() {
   std::memset(stored_lengths, 0, sizeof stored_lengths);
   out.write_pos = out.flushed_pos = 0;
   ppm_escape = 2;
-  // Stored filter programs and pending filter runs are discarded here as well.
+  filters.ClearFilters();
 }
 
 void LzDecoder::PerEntryReset() {
@@ -79,7 +79,7 @@ void LzDecoder::DecodeEntry(int unpack_version, bool solid) {
     out.write_pos &= kWindowMask;
     if (reader.PastBorder() && !reader.RefillInput()) break;
     if (out.FreeSpace() <= kMaxLzMatchLength) {
-      FlushWindow(out);
+      FlushWindow(out, filters);
       if (out.written_size > out.expected_size) return;
     }
     if (block_kind == BlockKind::kPpm) {
@@ -105,14 +105,13 @@ void LzDecoder::DecodeEntry(int unpack_version, bool solid) {
       if (last_length != 0) CopyMatch(last_length, last_distance);
     } else if (symbol == kEndOfBlockSymbol) {
       if (!ReadBlockEnd()) break;
-    } else {
-      // Filter definitions are not decoded by this build: the entry ends as damaged data.
+    } else if (!filters.ReadFilterDefinition(reader, out)) {
       break;
     }
   }
   // A PPM match may have flushed past the expected size; nothing more is written then.
   if (out.written_size > out.expected_size) return;
-  FlushWindow(out);
+  FlushWindow(out, filters);
 }
 
 void LzDecoder::PushDistance(uint32_t distance) {
@@ -224,7 +223,7 @@ void LzDecoder::CopyMatch(uint32_t length, uint32_t distance) {
 }
 
 bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
-  if (out.FreeSpace() <= length) FlushWindow(out);
+  if (out.FreeSpace() <= length) FlushWindow(out, filters);
   return out.written_size <= out.expected_size;
 }
 

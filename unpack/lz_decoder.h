@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "unpack/bit_reader.h"
+#include "unpack/filter_stage.h"
 #include "unpack/huffman_table.h"
 #include "unpack/lz_ppm_model.h"
 #include "unpack/lz_symbols.h"
@@ -50,6 +51,7 @@ class LzDecoder {
 
   BitReader reader;
   LzWindow out;  // window, positions and the write stage's counters
+  FilterStage filters;  // stored filter programs, pending runs and the filter machine
 
   uint32_t recent_distances[4] = {};  // index 0 newest
   uint32_t last_distance = 0;         // the last match, repeated by symbol 258

@@ -4,8 +4,6 @@
 
 #include "unpack/packed_io.h"
 
-namespace {
-
 // Bytes arriving once the expected size is reached are dropped and not counted, so a
 // damaged entry cannot run written_size (and the work done) past it by more than a piece.
 void WriteClipped(LzWindow& out, const uint8_t* data, uint32_t length) {
@@ -16,8 +14,6 @@ void WriteClipped(LzWindow& out, const uint8_t* data, uint32_t length) {
   out.written_size += length;
 }
 
-}  // namespace
-
 void WritePlainRange(LzWindow& out, uint32_t start, uint32_t end) {
   if (end < start) {
     WriteClipped(out, out.window + start, kWindowSize - start);
@@ -26,9 +22,10 @@ void WritePlainRange(LzWindow& out, uint32_t start, uint32_t end) {
   WriteClipped(out, out.window + start, end - start);
 }
 
-void FlushWindow(LzWindow& out) {
-  // Filter runs whose range has been reached are written here, in stream order, before
-  // the plain tail (and plain bytes before each run's start go out first).
+void FlushWindow(LzWindow& out, FilterStage& filters) {
+  // Filter runs whose range has been reached are written first, in stream order (plain
+  // bytes before each run's start go out first); then the plain tail.
+  if (!filters.WriteReadyRuns(out)) return;
   WritePlainRange(out, out.flushed_pos, out.write_pos);
   out.flushed_pos = out.write_pos;
 }

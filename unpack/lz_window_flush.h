@@ -4,10 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "unpack/filter_stage.h"
 #include "unpack/lz_window.h"
 
-// Passes on everything from flushed_pos to write_pos and advances flushed_pos.
-void FlushWindow(LzWindow& out);
+// Passes on everything from flushed_pos to write_pos, ranges of pending filter runs filtered,
+// and advances flushed_pos; a run whose range is not complete holds back what follows it.
+void FlushWindow(LzWindow& out, FilterStage& filters);
+
+// Writes length bytes with the expected-size clip; counts them in written_size.
+void WriteClipped(LzWindow& out, const uint8_t* data, uint32_t length);
 
 // Writes window positions start..end (end exclusive, wrapping at the window end) with the
 // expected-size clip; counts them in written_size.

@@ -55,6 +55,7 @@ void FilterStage::ClearFilters() {
   stored_.Clear();
   pending_.Clear();
   last_filter_ = 0;
+  stored_instructions_ = 0;
 }
 
 bool FilterStage::ReadFilterDefinition(BitReader& reader, const LzWindow& out) {
@@ -164,6 +165,15 @@ bool FilterStage::AddFilter(uint8_t flags, const uint8_t* data, uint32_t length,
       for (uint32_t i = 0; i < code_length; i++) code[i] = uint8_t(in.Read(8));
       ok = PrepareProgram(code, code_length, stored->program);
       free(code);
+      FilterProgram& prepared = stored->program;
+      if (ok && prepared.instruction_count > kMaxStoredInstructions - stored_instructions_) {
+        // Too much code: the filter stays stored, but without instructions.
+        free(prepared.instructions);
+        prepared.instructions = nullptr;
+        prepared.instruction_count = 0;
+        ok = false;
+      }
+      if (ok) stored_instructions_ += prepared.instruction_count;
     } else {
       ok = false;
     }

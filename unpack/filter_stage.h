@@ -48,6 +48,9 @@ class FilterStage {
   // (and the entry ends), which keeps the memory held by filters bounded.
   static constexpr uint32_t kMaxStoredFilters = 1024;
   static constexpr uint32_t kMaxPendingRuns = 1024;
+  // Decoded instructions of all stored filters together (28 MB): a 32 KB code can decode to
+  // 65,000 instructions, so the filter count alone would allow gigabytes.
+  static constexpr uint32_t kMaxStoredInstructions = 1u << 20;
 
   FilterStage() = default;
   ~FilterStage();
@@ -80,6 +83,7 @@ class FilterStage {
   FilterList stored_;
   FilterList pending_;  // entries may be null (runs already written)
   uint32_t last_filter_ = 0;
+  uint32_t stored_instructions_ = 0;  // sum of the stored filters' instruction counts
   FilterMachine machine_;
   uint8_t* definition_bytes_ = nullptr;  // scratch for one definition's data
 };

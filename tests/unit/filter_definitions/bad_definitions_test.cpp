@@ -146,6 +146,30 @@ TEST(BadDefinitions, FloodsOfRunsAndFiltersAreCapped) {
   EXPECT_EQ(g.sink.output.size(), FilterStage::kMaxStoredFilters);
 }
 
+TEST(BadDefinitions, InstructionsOfAllStoredFiltersAreCappedInTotal) {
+  // 32768 zero code bytes (past the data they read as zeros) decode to 12484 instructions;
+  // 83 such filters fit under the cap, the 84th does not.
+  StageHarness h;
+  uint32_t accepted = 0;
+  for (uint32_t number = 1; number <= 90; number++) {
+    Bits b;
+    b.Number(number);
+    b.Number(0x100000);  // start: never reached
+    b.Number(8);
+    b.Number(32768);
+    if (!h.stage.AddFilter(kNumber | kLength, b.bytes().data(), uint32_t(b.bytes().size()), h.out)) break;
+    accepted++;
+  }
+  EXPECT_EQ(accepted, 83u);
+  h.stage.ClearFilters();  // clearing frees the budget again
+  Bits b;
+  b.Number(1);
+  b.Number(0);
+  b.Number(8);
+  b.Number(32768);
+  EXPECT_TRUE(h.stage.AddFilter(kNumber | kLength, b.bytes().data(), uint32_t(b.bytes().size()), h.out));
+}
+
 TEST(BadDefinitions, DefinitionLengthCodesAndTruncation) {
   struct Case {
     Bytes bytes;

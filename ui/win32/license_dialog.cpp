@@ -27,7 +27,9 @@ BOOL OnInitLicense(HWND window) {
                  LicenseText);
   MemFree(LicenseText);
   LicenseText = nullptr;
-  return TRUE;
+  // Focus on Accept rather than the text, which the system would show all selected.
+  SetFocus(GetDlgItem(window, IDOK));
+  return FALSE;
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ gui_begin() {
 
 drive() { $GUI_WINE "$GUI_DRIVER" "$@" 2>>"$GUI_OUT/driver.log" | tr -d '\r'; }
 
+# A window found by the driver may not be painted yet: give it a moment first.
 shot() {
+  sleep 1
   import -window root "$GUI_OUT/$1.png" && echo "screenshot: $GUI_OUT/$1.png"
 }
 

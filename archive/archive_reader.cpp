@@ -9,6 +9,7 @@
 #include "archive/header_buffer.h"
 #include "archive/header_parsing.h"
 #include "archive/password_request.h"
+#include "archive/report_message.h"
 #include "crypt/key_derivation.h"
 #include "extract/extract_options.h"
 #include "platform/memory.h"
@@ -56,14 +57,14 @@ ArchiveReader::~ArchiveReader() {
 bool ArchiveReader::OpenArchive(const char* name, const char16_t* nameW) {
   if (!OpenOrReport(name, nameW)) return false;
   if (LocateArchive(false)) return true;
-  ReportError(GetMessage(MsgUnknownFormat));
+  ReportMessage(MsgUnknownFormat);
   CloseFile();
   return false;
 }
 
 void ArchiveReader::RequireArchive(bool enable_broken) {
   if (LocateArchive(enable_broken)) return;
-  ReportError(GetMessage(MsgUnknownFormat));
+  ReportMessage(MsgUnknownFormat);
   FatalExit(Exit::Fatal);
 }
 
@@ -100,7 +101,7 @@ bool ArchiveReader::LocateArchive(bool enable_broken) {
   if (ReadNextHeader() == 0) return false;
   SkipToNextBlock();
   if (computed_header_crc != main_header.header_crc) {
-    ReportError(GetMessage(MsgArchiveHeaderCorrupt));
+    ReportMessage(MsgArchiveHeaderCorrupt);
     if (!enable_broken) return false;
   }
   is_solid = main_header.Has(kMainSolid);
@@ -168,7 +169,7 @@ int32_t ArchiveReader::ReadNextHeader() {
     const int64_t length = Length();
     if (block_start > length || next_block > length) {
       SetExitCode(Exit::Warning);
-      ReportError(GetMessage(MsgUnexpectedEnd));
+      ReportMessage(MsgUnexpectedEnd);
     }
     return 0;
   }
@@ -192,7 +193,7 @@ int32_t ArchiveReader::ReadNextHeader() {
     if (decrypt) return RejectEncryptedHeader();
     broken_header = true;
     SetExitCode(Exit::Warning);
-    ReportError(GetMessage(MsgUnexpectedEnd));
+    ReportMessage(MsgUnexpectedEnd);
     return 0;
   }
   next_block = block_start + prefix.header_size;

@@ -5,6 +5,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
+#include "archive/report_message.h"
 #include "archive/volume_names.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -43,7 +44,7 @@ bool SwitchToNextVolume(ArchiveReader& reader, DataPipeline* pipeline) {
     opened = reader.OpenExisting(alternative, nullptr);
   }
   if (!opened) {
-    ReportError(GetMessage(MsgVolumeAbsent));
+    ReportMessage(MsgVolumeAbsent);
     reader.OpenExisting(previous, previous_wide[0] != 0 ? previous_wide : nullptr);
     reader.SeekTo(position, FromStart);
     return false;

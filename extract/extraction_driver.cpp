@@ -70,19 +70,23 @@ bool SafeEntryNames(FileHeader& entry, char (&name)[MAX_NAME_UNITS], char16_t (&
   return name[0] != 0;
 }
 
-void ComposeDestination(Extractor& x, const FileHeader& entry, const char* name, const char16_t* nameW) {
+// False when the destination and the name do not fit one name buffer: a name cut short
+// could end in a different component than the one that was checked.
+bool ComposeDestination(Extractor& x, const FileHeader& entry, const char* name, const char16_t* nameW) {
   const ExtractOptions& options = x.options;
   StrCopyBounded(x.DestName, options.ExtractPath, sizeof x.DestName);
-  StrCopyBounded(x.DestName + StrLen(x.DestName), name, sizeof x.DestName - StrLen(x.DestName));
+  const size_t used = StrLen(x.DestName);
+  bool whole = StrCopyBounded(x.DestName + used, name, sizeof x.DestName - used);
   x.DestNameW[0] = 0;
   if (entry.Has(kUnicodeName) && nameW[0] != 0) {
     if (options.ExtractPathW[0] != 0)
       WStrCopyBounded(x.DestNameW, options.ExtractPathW, MAX_NAME_UNITS);
     else
       AnsiToWide(options.ExtractPath, x.DestNameW, MAX_NAME_UNITS);
-    const size_t used = WStrLen(x.DestNameW);
-    WStrCopyBounded(x.DestNameW + used, nameW, MAX_NAME_UNITS - used);
+    const size_t used_w = WStrLen(x.DestNameW);
+    whole = WStrCopyBounded(x.DestNameW + used_w, nameW, MAX_NAME_UNITS - used_w) && whole;
   }
+  return whole;
 }
 
 void ExtractFolder(Extractor& x, ArchiveReader& reader) {
@@ -229,7 +233,7 @@ bool ExtractFileEntry(Extractor& x, ArchiveReader& reader) {
       LogError(GetMessage(MsgWrongPassword), shown_name);
       return false;
     }
-    ComposeDestination(x, entry, name, nameW);
+    const bool usable_destination = usable_name && ComposeDestination(x, entry, name, nameW);
     modes.extract = !modes.skip_solid && !entry.Has(kSplitBefore);
     if (!KnownDecoderVersion(entry.unpack_version) && entry.method != kMethodStored) {
       ReportError(GetMessage(MsgUnknownMethod), shown_name);
@@ -238,14 +242,14 @@ bool ExtractFileEntry(Extractor& x, ArchiveReader& reader) {
     }
     if (reader.EntryIsDirectory()) {
       // A folder without a usable name is the destination itself: nothing to make.
-      if (modes.extract && usable_name) ExtractFolder(x, reader);
+      if (modes.extract && usable_destination) ExtractFolder(x, reader);
       reader.SkipToNextBlock();
       return true;
     }
     DiskFile output;
     if (modes.extract && x.options.TestOnly) {
       modes.test = true;
-    } else if (modes.extract && !usable_name) {
+    } else if (modes.extract && !usable_destination) {
       ReportCreateError(entry.name);
       SetExitCode(Exit::CreateFailed);
       modes.extract = false;

@@ -92,6 +92,21 @@ TEST(HostileNames, NamesWithNothingUsableAreNotCreated) {
   EXPECT_EQ(FilesBelow(session.folder).size(), 3u);  // a.qel, out/, out/fine.txt
 }
 
+TEST(HostileNames, NameThatDoesNotFitBehindTheDestinationIsNotCut) {
+  Session session;
+  // Cut to the name buffer, "..x" could be left as ".." at the end: such a name is refused.
+  std::string name;
+  while (name.size() < 1000) name += std::string(60, 'd') + "\\";
+  name += "..x";
+  Entry entry;
+  entry.name = name;
+  entry.data = ToBytes("payload");
+  ExtractionRun run(session, Archive({BuildEntry(entry)}));
+  EXPECT_TRUE(run.Files().empty());
+  EXPECT_EQ(run.exit_code, 9);
+  EXPECT_EQ(session.host.errors.size(), 1u) << session.host.AllErrors();
+}
+
 TEST(HostileNames, BadCharactersGetOneRetryWithUnderscores) {
   Session session;
   ExtractionRun run(session, Archive({Named("what?.txt")}));

@@ -102,6 +102,18 @@ case $scenario in
     expect "files installed without any dialog" yes "$(installed quiet)"
     shot after-silent-run
     ;;
+  silent_two_with_licence)
+    # Silent mode 2 still asks for the licence, then installs without a click.
+    printf 'Silent\r\nPath=.\\auto\r\nLicense=Terms\r\n{\r\nAccept to go on.\r\n}\r\n' >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe
+    drive wait "Terms" 60000
+    shot licence
+    drive click "Terms" 1
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "installed without pressing Install" yes "$(installed auto)"
+    ;;
   no_script)
     make_installer -
     start_module "$work" setup.exe

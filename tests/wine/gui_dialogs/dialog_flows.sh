@@ -155,6 +155,7 @@ case $scenario in
     drive click "Error" 1
     sleep 1
     expect "Close state" "Close" "$(drive text "$START" 1)"
+    expect "the log replaced the introduction" "Extracting readme.txt" "$(drive text "$START" 103 | head -1)"
     shot close-state
     drive click "$START" 1
     module_exit

@@ -42,7 +42,7 @@ uint8_t* FilterMachine::Place(FilterOperand& op) {
 }
 
 bool FilterMachine::Interpret(FilterInstruction* code, uint32_t count) {
-  int32_t budget = kStepBudget;
+  int32_t budget = step_budget_;
   uint32_t ip = 0;
   auto stack = [this](uint32_t address) { return memory_ + (address & kFilterMemoryMask); };
 

@@ -16,7 +16,8 @@ class FilterMachine {
   static constexpr uint32_t kFlagZero = 0x00000002;
   static constexpr uint32_t kFlagSign = 0x80000000;
 
-  FilterMachine() = default;
+  // Tools that run many hostile programs (fuzzing) may choose a smaller budget.
+  explicit FilterMachine(int32_t step_budget = kStepBudget) : step_budget_(step_budget) {}
   ~FilterMachine();
   FilterMachine(const FilterMachine&) = delete;
   FilterMachine& operator=(const FilterMachine&) = delete;
@@ -44,5 +45,6 @@ class FilterMachine {
   uint8_t* Place(FilterOperand& op);
   void RunNative(uint32_t number);
 
+  int32_t step_budget_;
   uint8_t* memory_ = nullptr;  // kFilterMemorySize + kFilterMemorySpare bytes
 };

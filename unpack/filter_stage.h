@@ -52,7 +52,7 @@ class FilterStage {
   // 65,000 instructions, so the filter count alone would allow gigabytes.
   static constexpr uint32_t kMaxStoredInstructions = 1u << 20;
 
-  FilterStage() = default;
+  explicit FilterStage(int32_t step_budget = FilterMachine::kStepBudget) : machine_(step_budget) {}
   ~FilterStage();
   FilterStage(const FilterStage&) = delete;
   FilterStage& operator=(const FilterStage&) = delete;

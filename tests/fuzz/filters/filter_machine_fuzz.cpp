@@ -15,6 +15,10 @@
 
 namespace {
 
+// The full budget of 25 million steps takes seconds under the fuzzer's instrumentation; a
+// smaller one reaches the same end-of-budget paths in time.
+constexpr int32_t kFuzzStepBudget = 1000000;
+
 class CountingSink : public PackedIo {
  public:
   int64_t written = 0;
@@ -39,7 +43,7 @@ void CheckOutput(FilterMachine& machine, const FilterProgram& program) {
 }
 
 void RunProgramOnce(Input in) {
-  static FilterMachine machine;
+  static FilterMachine machine(kFuzzStepBudget);
   if (!machine.EnsureMemory()) abort();
   FilterProgram program;
   for (uint32_t& r : program.initial_registers) r = in.Word();
@@ -63,7 +67,7 @@ void RunDefinitions(Input in) {
   out.sink = &sink;
   out.expected_size = int64_t(in.Word() & 0xFFFFF);
   out.write_pos = out.flushed_pos = in.Word() & kWindowMask;
-  FilterStage stage;
+  FilterStage stage(kFuzzStepBudget);
   while (in.size > 0) {
     uint32_t command = in.Byte();
     if (command < 0x80) {  // a definition: flags, 2-byte length, data

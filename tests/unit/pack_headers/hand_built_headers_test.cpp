@@ -39,10 +39,10 @@ uint32_t U32At(const Bytes& b, size_t at) { return U16At(b, at) | static_cast<ui
 
 TEST(HandBuiltHeaders, TinyArchiveWithOneStoredFile) {
   std::stringstream out;
-  ArchiveWriter writer(out);
+  ArchiveWriter writer(out, "test.qel");
   std::istringstream data("hi");
   ASSERT_TRUE(writer.BeginArchive({}));
-  ASSERT_TRUE(writer.AddStoredEntry(StoredFile("a.txt", 2), data, 2, nullptr));
+  ASSERT_TRUE(writer.AddStoredEntry(StoredFile("a.txt", 2), data, "a.txt", 2, nullptr));
   ASSERT_TRUE(writer.FinishArchive());
 
   const Bytes expected = {
@@ -173,7 +173,7 @@ TEST(HandBuiltHeaders, SaltAndSolidAndUnicodeFlags) {
 TEST(HandBuiltHeaders, CommentSubBlockAnsiAndUtf16) {
   for (bool utf16 : {false, true}) {
     std::stringstream out;
-    ArchiveWriter writer(out);
+    ArchiveWriter writer(out, "test.qel");
     ArchiveComment comment;
     comment.data = utf16 ? Bytes{'h', 0, 'i', 0} : Ascii("hi");
     comment.utf16 = utf16;

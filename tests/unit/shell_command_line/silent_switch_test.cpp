@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "shell/command_line.h"
 #include "shell/run_state.h"
 #include "shell/startup.h"
@@ -74,8 +78,15 @@ TEST(StartUp, ModulePathAndSfxnameNameThisProgram) {
   ASSERT_NE(ModulePath[0], 0);
   std::filesystem::path path(ModulePath);
   EXPECT_EQ(path.stem().string(), "unit_shell_command_line");
+  // The process environment that started programs inherit (the C runtime's copy of it
+  // on Windows does not follow later changes).
+#ifdef _WIN32
+  char variable[1024] = "";
+  GetEnvironmentVariableA("sfxname", variable, sizeof variable);
+#else
   const char* variable = getenv("sfxname");
   ASSERT_NE(variable, nullptr);
+#endif
   EXPECT_STREQ(variable, ModulePath);
   EXPECT_EQ(SilentMode, 0);  // this test program was started without "/s"
 }

@@ -9,6 +9,7 @@
 #include "script/script_state.h"
 #include "script/win32/dialog_script_host.h"
 #include "shell/run_state.h"
+#include "ui/win32/dialog_localization.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ BOOL OnInitLicense(HWND window) {
 
 }  // namespace
 
-INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  LocalizeDialogMessage(window, message, wparam, lparam, "LICENSEDLG");
   switch (message) {
     case WM_INITDIALOG:
       return OnInitLicense(window);

@@ -19,6 +19,7 @@
 #include "shell/run_state.h"
 #include "ui/ui_host.h"
 #include "ui/win32/dialog_controls.h"
+#include "ui/win32/dialog_localization.h"
 #include "ui/win32/folder_browser.h"
 #include "ui/win32/license_dialog.h"
 #include "ui/win32/text_area.h"
@@ -193,7 +194,8 @@ void OnBrowse(HWND dialog) {
 
 }  // namespace
 
-INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  LocalizeDialogMessage(window, message, wparam, lparam, "STARTDLG");
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog(window);

@@ -4,6 +4,7 @@
 //   qeldrive gone CAPTION [TIMEOUT_MS]      exit 0 once it no longer exists
 //   qeldrive text CAPTION ID                print the control's text (ID 0: the caption)
 //   qeldrive enabled CAPTION ID             print 1 or 0
+//   qeldrive size CAPTION ID                print the client width and height in pixels
 //   qeldrive type CAPTION ID TEXT           replace the control's text
 //   qeldrive click CAPTION ID               press a button (BM_CLICK, posted)
 //   qeldrive list                           print every visible top-level caption
@@ -60,7 +61,7 @@ BOOL CALLBACK PrintCaption(HWND window, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage", "qeldrive wait|gone|text|enabled|type|click|list ...");
+  if (argc < 2) return Fail("usage", "qeldrive wait|gone|text|enabled|size|type|click|list ...");
   std::string command = argv[1];
   if (command == "list") {
     EnumWindows(PrintCaption, 0);
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
   }
   if (command == "enabled") {
     std::printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    return 0;
+  }
+  if (command == "size") {
+    RECT client;
+    GetClientRect(control, &client);
+    std::printf("%ld %ld\n", client.right - client.left, client.bottom - client.top);
     return 0;
   }
   if (command == "type") {

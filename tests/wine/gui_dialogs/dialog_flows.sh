@@ -39,16 +39,23 @@ You may use this demo freely.
 SCRIPT
 }
 
-# make_installer SCRIPTFILE|-  : setup.exe in the work folder, entries stored as they are.
+# make_installer SCRIPTFILE|- [qel options...] : setup.exe in the work folder, entries stored.
 make_installer() {
-  if [ "$1" = - ]; then
-    (cd "$work" && $GUI_WINE qel.exe a -m0 --sfx qelsfx.exe setup.exe -C payload readme.txt docs) >"$out/qel.log" 2>&1
-  else
-    cp "$1" "$work/script.txt"
-    (cd "$work" && $GUI_WINE qel.exe a -m0 --comment script.txt --sfx qelsfx.exe setup.exe -C payload readme.txt docs) \
-      >"$out/qel.log" 2>&1
+  script=$1
+  shift
+  rm -f "$work/setup.exe"
+  if [ "$script" != - ]; then
+    cp "$script" "$work/script.txt"
+    set -- --comment script.txt "$@"
   fi
+  (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload readme.txt docs) >"$out/qel.log" 2>&1
   [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
+}
+
+# translation_entry KIND CONTEXT SOURCE TEXT : one table line; the tag is the CRC-32 of
+# kind, context and source text.
+translation_entry() {
+  python3 -c 'import sys, zlib; k, c, s, t = sys.argv[1:5]; print("%08x=\"%s\"" % (zlib.crc32((k + c + s).encode()), t))' "$@"
 }
 
 installed() { [ -f "$work/$1/readme.txt" ] && [ -f "$work/$1/docs/notes.txt" ] && echo yes || echo no; }
@@ -113,6 +120,36 @@ case $scenario in
     module_exit
     expect "exit code" 0 "$GUI_EXIT"
     expect "installed without pressing Install" yes "$(installed auto)"
+    ;;
+  translated_dialogs)
+    make_installer -
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    plain_width=$(drive size "$START" 0 | cut -d' ' -f1)
+    drive click "$START" 2
+    module_exit
+    {
+      printf '***messages***\r\n'
+      translation_entry '$' STARTDLG "$START" "Selbstentpackendes Archiv"
+      translation_entry '$' STARTDLG "Install" "Installieren"
+      translation_entry '$' STARTDLG "" "120*110"
+      translation_entry s "" "Error" "Fehler"
+    } | sed 's/$/\r/' >"$work/table.txt"
+    make_installer - --lang table.txt
+    printf 'in the way\r\n' >"$work/blocker"
+    start_module "$work" setup.exe
+    drive wait "Selbstentpackendes Archiv" 60000
+    expect "translated button" "Installieren" "$(drive text "Selbstentpackendes Archiv" 1)"
+    width=$(drive size "Selbstentpackendes Archiv" 0 | cut -d' ' -f1)
+    expect "dialog 20 % wider" yes "$([ $((width - plain_width * 120 / 100)) -ge -2 ] && [ $((width - plain_width * 120 / 100)) -le 2 ] && echo yes || echo "no: $plain_width -> $width")"
+    shot translated
+    drive type "Selbstentpackendes Archiv" 101 'blocker\sub'
+    drive click "Selbstentpackendes Archiv" 1
+    expect "translated message box caption" ok "$(drive wait "Fehler" 20000 && echo ok)"
+    shot translated-error
+    drive click "Fehler" 1
+    module_exit
+    expect "exit code" 1 "$GUI_EXIT"
     ;;
   no_script)
     make_installer -

@@ -145,6 +145,26 @@ TEST_F(FatalExitCleanup, OutOfMemoryIsLoggedEvenAfterACancel) {
   ExpectCleanedUp();
 }
 
+TEST_F(FatalExitCleanup, AFatalErrorWhileFinishingEndsTheProcessAtOnce) {
+  // The host's final state itself runs into a read error: no second cleanup, no recursion.
+  class FailingFinishHost final : public UiHost {
+   public:
+    void AppendLogLine(bool, const char* text) override { fprintf(stderr, "LOGGED: %s\n", text); }
+    void SetProgressBar(uint64_t, uint64_t) override {}
+    bool AskWriteRetry(const char*, const char*) override { return false; }
+    void FinishAfterFatalError() override { ReportReadError("again.bin"); }
+    void PumpOneMessage() override {}
+  };
+  EXPECT_EXIT(
+      {
+        static FailingFinishHost host;
+        InstallUiHost(&host);
+        ResetErrorState();
+        FatalExit(Exit::WriteFailed);
+      },
+      ::testing::ExitedWithCode(2), "LOGGED: Read error in the file again.bin");
+}
+
 TEST_F(FatalExitCleanup, UserBreakIsIgnoredUntilTheFirstReset) {
   ErrorState.ExitCode = 0;
   ErrorState.UserBreakExits = false;

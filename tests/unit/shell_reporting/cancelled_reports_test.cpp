@@ -2,6 +2,7 @@
 // system error value that callers may still want to read afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,16 @@ TEST_F(Reports, DataProgressPassesTheArchivePosition) {
   EXPECT_EQ(host_.lastTotal, 0x100000010ull);
   EXPECT_EQ(host_.lastProcessed, 0x20u);
   EXPECT_EQ(host_.pumps, 1);
+}
+
+TEST_F(Reports, BreakCheckPumpsOneMessagePerCallOnceTheGraceIsOver) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150)) CheckForBreak();
+  int before = host_.pumps;
+  EXPECT_GT(before, 0);
+  CheckForBreak();
+  CheckForBreak();
+  EXPECT_EQ(host_.pumps, before + 2);
 }
 
 TEST(ProgressPercent, EdgeCases) {

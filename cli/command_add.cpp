@@ -12,6 +12,7 @@
 #include "pack/create_archive.h"
 #include "pack/entry_packing.h"
 #include "pack/path_text.h"
+#include "pack/replacing_output.h"
 #include "pack/sfx_stub.h"
 
 namespace {
@@ -122,6 +123,7 @@ int RunAdd(const CommandContext& context) {
     return pack::kExitSuccess;
   }
 
+  pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
   PackFailure failure;
   request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"), failure);
   if (failure.Failed()) return Fail(failure);

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "pack/installer_assembly.h"
 #include "pack/path_text.h"
+#include "pack/replacing_output.h"
 #include "pack/sfx_stub.h"
 
 int RunSfx(const CommandContext& context) {
@@ -31,6 +32,7 @@ int RunSfx(const CommandContext& context) {
   }
   if (paths.size() < 2 || paths.size() > 3) return UsageError("sfx", "expected [MODULE] ARCHIVE INSTALLER");
 
+  pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
   pack::PackFailure failure;
   const std::optional<std::filesystem::path> module =
       paths.size() == 3 ? std::optional(pack::PathFromUtf8(paths[0])) : pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);

@@ -1,6 +1,9 @@
 // Temporary name: the target's name with the process id, so two runs never share it.
 #include "pack/replacing_output.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pack/path_text.h"
@@ -8,6 +11,7 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <stdio.h>
 #define QEL_PROCESS_ID _getpid
 #else
 #include <unistd.h>
@@ -15,8 +19,40 @@
 #endif
 
 namespace pack {
+namespace {
+
+// The unfinished file a signal handler removes: a plain buffer, since the handler may
+// only touch what is async-signal-safe.
+constexpr size_t kMaxPendingPath = 4096;
+std::filesystem::path::value_type pending_path[kMaxPendingPath];
+volatile std::sig_atomic_t pending = 0;
+
+void SetPending(const std::filesystem::path& path) {
+  const auto& text = path.native();
+  pending = 0;
+  if (text.size() >= kMaxPendingPath) return;
+  std::memcpy(pending_path, text.c_str(), (text.size() + 1) * sizeof(pending_path[0]));
+  pending = 1;
+}
+
+extern "C" void RemovePendingAndExit(int) {
+#ifdef _WIN32
+  if (pending) _wremove(pending_path);
+#else
+  if (pending) unlink(pending_path);
+#endif
+  std::_Exit(kExitUserBreak);
+}
+
+}  // namespace
+
+void ReplacingOutput::RemoveUnfinishedOnInterrupt() {
+  std::signal(SIGINT, RemovePendingAndExit);
+  std::signal(SIGTERM, RemovePendingAndExit);
+}
 
 ReplacingOutput::~ReplacingOutput() {
+  pending = 0;
   if (temporary_.empty() || committed_) return;
   stream_.close();
   std::error_code ignored;
@@ -33,6 +69,7 @@ bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& fai
     temporary_.clear();
     return false;
   }
+  SetPending(temporary_);
   return true;
 }
 
@@ -42,6 +79,7 @@ bool ReplacingOutput::Commit(PackFailure& failure) {
     failure.Set(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(target_)));
     return false;
   }
+  pending = 0;
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
   if (ec) {

@@ -23,6 +23,9 @@ class ReplacingOutput {
   // Closes and moves the file into place; failure code 5 or 9 when that fails.
   bool Commit(PackFailure& failure);
 
+  // Makes Ctrl+C and termination remove the unfinished file and end with exit code 255.
+  static void RemoveUnfinishedOnInterrupt();
+
  private:
   std::filesystem::path target_;
   std::filesystem::path temporary_;

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #endif
 
 #include "qel_runner.h"
@@ -87,6 +88,18 @@ TEST(NoPartialArchives, PipesArePassedOverWithoutHanging) {
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
   EXPECT_EQ(RunQel({"t", "out.qel"}, root).exit_code, 0);
+}
+
+TEST(NoPartialArchives, InterruptRemovesTheUnfinishedArchive) {
+  const fs::path root = FreshFolder("interrupt");
+  WriteBytes(root / "big", "");
+  fs::resize_file(root / "big", (uint64_t{1} << 32) + 1);  // sparse: cheap to make, slow to copy
+  const std::string script = "cd '" + root.string() + "' && { '" QEL_BINARY "' a out.qel big & pid=$!; sleep 0.5; "
+                             "kill -INT $pid; wait $pid; exit $?; }";
+  const int status = std::system(script.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_TRUE(OnlyTheseFiles(root, {"big"}));
+  fs::remove(root / "big");
 }
 #endif
 

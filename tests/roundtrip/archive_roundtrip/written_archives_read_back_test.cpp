@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     NameFormsAndLayouts, ArchivesReadBack,
     ::testing::Values(ArchiveCase{"automatic-names", {}}, ArchiveCase{"utf8-names", {"--utf8-names"}},
                       ArchiveCase{"wide-names", {"--wide-names"}}, ArchiveCase{"solid", {"-s"}},
-                      ArchiveCase{"stored", {"-m0"}}),
+                      ArchiveCase{"stored", {"-m0"}}, ArchiveCase{"stored-solid", {"-m0", "-s"}}),
     [](const ::testing::TestParamInfo<ArchiveCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)

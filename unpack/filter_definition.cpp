@@ -100,6 +100,54 @@ bool FilterStage::QueueRun(FilterSlot* run) {
   return pending_.Push(run);
 }
 
+bool FilterStage::ReadStoredCode(FilterBitInput& in, FilterProgram& program) {
+  uint32_t code_length = ReadFilterNumber(in);
+  if (code_length < 1 || code_length > kMaxCodeLength) return false;
+  uint8_t* code = static_cast<uint8_t*>(malloc(code_length));
+  if (code == nullptr) return false;
+  for (uint32_t i = 0; i < code_length; i++) code[i] = uint8_t(in.Read(8));
+  bool ok = PrepareProgram(code, code_length, program);
+  free(code);
+  if (ok && program.instruction_count > kMaxStoredInstructions - stored_instructions_) {
+    // Too much code: the filter stays stored, but without instructions.
+    free(program.instructions);
+    program.instructions = nullptr;
+    program.instruction_count = 0;
+    ok = false;
+  }
+  if (ok) stored_instructions_ += program.instruction_count;
+  return ok;
+}
+
+bool FilterStage::FillRunData(FilterSlot& run, const FilterProgram& code, uint8_t flags, FilterBitInput& in) {
+  FilterProgram& program = run.program;
+  program.instruction_source = code.instructions;
+  program.instruction_count = code.instruction_count;
+  uint32_t static_size = code.static_data.Size();
+  if (static_size > 0 && static_size < kStaticDataCopyLimit && !program.static_data.Assign(code.static_data.Data(), static_size))
+    return false;
+
+  // The global data starts from what the stored filter's last run kept.
+  if (!program.global_data.Assign(code.global_data.Data(), code.global_data.Size())) return false;
+  if (program.global_data.Size() < kFilterFixedGlobalSize && !program.global_data.Resize(kFilterFixedGlobalSize))
+    return false;
+  uint8_t* global = program.global_data.Data();
+  for (uint32_t i = 0; i < 7; i++) StoreLe32(global + kGlobalRegisters + 4 * i, program.initial_registers[i]);
+  StoreLe32(global + kGlobalBlockLength, run.block_length);
+  StoreLe32(global + kGlobalOutputPos, 0);
+  StoreLe32(global + kGlobalUseCount, run.use_count);
+  memset(global + kGlobalKeepSize, 0, kFilterFixedGlobalSize - kGlobalKeepSize);
+
+  if (!(flags & kFlagGlobalData)) return true;
+  uint32_t extra = ReadFilterNumber(in);
+  if (extra > kMaxExtraGlobalData) return false;
+  if (program.global_data.Size() < kFilterFixedGlobalSize + extra &&
+      !program.global_data.Resize(kFilterFixedGlobalSize + extra))
+    return false;
+  for (uint32_t i = 0; i < extra; i++) program.global_data.Data()[kFilterFixedGlobalSize + i] = uint8_t(in.Read(8));
+  return true;
+}
+
 bool FilterStage::AddFilter(uint8_t flags, const uint8_t* data, uint32_t length, const LzWindow& out) {
   FilterBitInput in(data, length < kMaxParsedDefinition ? length : kMaxParsedDefinition);
   if (!machine_.EnsureMemory()) return false;
@@ -156,57 +204,7 @@ bool FilterStage::AddFilter(uint8_t flags, const uint8_t* data, uint32_t length,
       if (mask & (1u << i)) regs[i] = ReadFilterNumber(in);
   }
 
-  bool ok = true;
-  if (is_new) {
-    uint32_t code_length = ReadFilterNumber(in);
-    ok = code_length >= 1 && code_length <= kMaxCodeLength;
-    uint8_t* code = ok ? static_cast<uint8_t*>(malloc(code_length)) : nullptr;
-    if (code != nullptr) {
-      for (uint32_t i = 0; i < code_length; i++) code[i] = uint8_t(in.Read(8));
-      ok = PrepareProgram(code, code_length, stored->program);
-      free(code);
-      FilterProgram& prepared = stored->program;
-      if (ok && prepared.instruction_count > kMaxStoredInstructions - stored_instructions_) {
-        // Too much code: the filter stays stored, but without instructions.
-        free(prepared.instructions);
-        prepared.instructions = nullptr;
-        prepared.instruction_count = 0;
-        ok = false;
-      }
-      if (ok) stored_instructions_ += prepared.instruction_count;
-    } else {
-      ok = false;
-    }
-  }
-
-  FilterProgram& program = run->program;
-  const FilterProgram& code = stored->program;
-  if (ok) {
-    program.instruction_source = code.instructions;
-    program.instruction_count = code.instruction_count;
-    uint32_t static_size = code.static_data.Size();
-    if (static_size > 0 && static_size < kStaticDataCopyLimit)
-      ok = program.static_data.Assign(code.static_data.Data(), static_size);
-  }
-  // The global data starts from what the stored filter's last run kept.
-  if (ok) ok = program.global_data.Assign(code.global_data.Data(), code.global_data.Size());
-  if (ok && program.global_data.Size() < kFilterFixedGlobalSize) ok = program.global_data.Resize(kFilterFixedGlobalSize);
-  if (ok) {
-    uint8_t* global = program.global_data.Data();
-    for (uint32_t i = 0; i < 7; i++) StoreLe32(global + kGlobalRegisters + 4 * i, regs[i]);
-    StoreLe32(global + kGlobalBlockLength, run->block_length);
-    StoreLe32(global + kGlobalOutputPos, 0);
-    StoreLe32(global + kGlobalUseCount, run->use_count);
-    memset(global + kGlobalKeepSize, 0, kFilterFixedGlobalSize - kGlobalKeepSize);
-  }
-  if (ok && (flags & kFlagGlobalData)) {
-    uint32_t extra = ReadFilterNumber(in);
-    ok = extra <= kMaxExtraGlobalData;
-    uint32_t needed = kFilterFixedGlobalSize + extra;
-    if (ok && program.global_data.Size() < needed) ok = program.global_data.Resize(needed);
-    if (ok)
-      for (uint32_t i = 0; i < extra; i++) program.global_data.Data()[kFilterFixedGlobalSize + i] = uint8_t(in.Read(8));
-  }
+  bool ok = (!is_new || ReadStoredCode(in, stored->program)) && FillRunData(*run, stored->program, flags, in);
   if (ok) ok = QueueRun(run);
   if (!ok) delete run;
   return ok;

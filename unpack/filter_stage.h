@@ -11,6 +11,7 @@
 #include "unpack/lz_window.h"
 
 class BitReader;
+class FilterBitInput;
 
 // A stored filter or a pending run; the fields mean slightly different things for each.
 struct FilterSlot {
@@ -76,6 +77,10 @@ class FilterStage {
   FilterMachine& Machine() { return machine_; }
 
  private:
+  // A new filter's code from the definition, prepared into program.
+  bool ReadStoredCode(FilterBitInput& in, FilterProgram& program);
+  // The run's instructions, static data and global data (fixed part and extra bytes).
+  static bool FillRunData(FilterSlot& run, const FilterProgram& code, uint8_t flags, FilterBitInput& in);
   bool QueueRun(FilterSlot* run);
   void RunAndKeep(FilterSlot* run, int64_t written_size);
   void DropPending(uint32_t index);

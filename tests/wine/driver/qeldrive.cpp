@@ -6,7 +6,8 @@
 //   qeldrive enabled CAPTION ID             print 1 or 0
 //   qeldrive size CAPTION ID                print the client width and height in pixels
 //   qeldrive type CAPTION ID TEXT           replace the control's text
-//   qeldrive click CAPTION ID               press a button (BM_CLICK, posted)
+//   qeldrive click CAPTION ID [MS ID2]      press a button (BM_CLICK, not waited for);
+//                                           with MS and ID2, press ID2 MS milliseconds later
 //   qeldrive list                           print every visible top-level caption
 // Every command fails (exit 1) with a message when the window or control is missing.
 #include <windows.h>
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
   if (command == "click") {
     // Not waited for: the handler may run a whole extraction or a modal dialog.
     SendNotifyMessageA(control, BM_CLICK, 0, 0);
+    if (argc < 6) return 0;
+    // The second press lands while the first one's handler is still at work.
+    Sleep(static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)));
+    HWND second = GetDlgItem(window, std::atoi(argv[5]));
+    if (second == nullptr) return Fail("no control", argv[5]);
+    SendNotifyMessageA(second, BM_CLICK, 0, 0);
     return 0;
   }
   return Fail("unknown command", argv[1]);

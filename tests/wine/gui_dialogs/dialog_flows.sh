@@ -48,7 +48,9 @@ make_installer() {
     cp "$script" "$work/script.txt"
     set -- --comment script.txt "$@"
   fi
-  (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload readme.txt docs) >"$out/qel.log" 2>&1
+  # shellcheck disable=SC2086 # ENTRIES is a list of names
+  (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload ${ENTRIES:-readme.txt docs}) \
+    >"$out/qel.log" 2>&1
   [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
 }
 
@@ -56,6 +58,12 @@ make_installer() {
 # kind, context and source text.
 translation_entry() {
   python3 -c 'import sys, zlib; k, c, s, t = sys.argv[1:5]; print("%08x=\"%s\"" % (zlib.crc32((k + c + s).encode()), t))' "$@"
+}
+
+# Flips one byte of the stored readme inside the installer: its CRC check must fail.
+corrupt_readme() {
+  offset=$(grep -boa 'QELGUI-PAYLOAD' "$work/setup.exe" | head -1 | cut -d: -f1)
+  printf 'X' | dd of="$work/setup.exe" bs=1 seek="$offset" conv=notrunc 2>/dev/null
 }
 
 installed() { [ -f "$work/$1/readme.txt" ] && [ -f "$work/$1/docs/notes.txt" ] && echo yes || echo no; }
@@ -121,6 +129,27 @@ case $scenario in
     expect "exit code" 0 "$GUI_EXIT"
     expect "installed without pressing Install" yes "$(installed auto)"
     ;;
+  cancel_during_transfer)
+    # A CRC error first, then Cancel while a large file is being written: the fatal path
+    # removes the partial file, and because an error was logged the dialog stays in its
+    # Close state until the user closes it.
+    head -c 134217728 /dev/zero >"$work/payload/large.bin"
+    ENTRIES="readme.txt large.bin docs" make_installer -
+    rm "$work/payload/large.bin"
+    corrupt_readme
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    drive type "$START" 101 target
+    drive click "$START" 1 400 2
+    sleep 3
+    expect "Close state after the fatal stop" "Close" "$(drive text "$START" 1)"
+    shot fatal-stop
+    drive click "$START" 1
+    module_exit
+    expect "exit code" 255 "$GUI_EXIT"
+    expect "partial file removed" no "$([ -e "$work/target/large.bin" ] && echo yes || echo no)"
+    rm -f "$work/setup.exe"
+    ;;
   translated_dialogs)
     make_installer -
     start_module "$work" setup.exe
@@ -181,9 +210,7 @@ case $scenario in
     ;;
   corrupt_file)
     make_installer -
-    # Flip one byte of the stored readme inside the installer: its CRC check must fail.
-    offset=$(grep -boa 'QELGUI-PAYLOAD' "$work/setup.exe" | head -1 | cut -d: -f1)
-    printf 'X' | dd of="$work/setup.exe" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+    corrupt_readme
     start_module "$work" setup.exe
     drive wait "$START" 60000
     drive click "$START" 1

@@ -116,6 +116,40 @@ TEST(FilteredOutputOrder, ChainedRunsSeeThePreviousOutput) {
   EXPECT_EQ(h.sink.output, want);
 }
 
+TEST(FilteredOutputOrder, RunWithAnotherLengthOnTheSameStartIsNotChained) {
+  StageHarness h;
+  ASSERT_TRUE(h.Define(E8Run(0, 16, true), true));
+  Definition delta;
+  delta.flags = kNumber | kLength | kRegisters;
+  delta.number = 2;
+  delta.length = 8;  // not the E8 run's output size
+  delta.register_mask = 1;
+  delta.registers[0] = 1;
+  delta.code = ForgeStandardCode(kDeltaLength, kDeltaCrc);
+  ASSERT_TRUE(h.Define(delta, true));
+  h.Put(CallBlock(16));
+  h.Flush();
+  // Its start now lies behind the written border: it waits for the next pass over the window.
+  Bytes want = CallBlock(16);
+  want[1] = 0xFF;
+  want[2] = 0x00;
+  EXPECT_EQ(h.sink.output, want);
+}
+
+TEST(FilteredOutputOrder, RangeAcrossTheWindowEndIsCopiedInTwoPieces) {
+  StageHarness h;
+  h.out.flushed_pos = h.out.write_pos = 0x3FFFF0;
+  ASSERT_TRUE(h.Define(E8Run(8, 16, true), true));  // 0x3FFFF8 .. 0x000008
+  // A second call straddles the window end: opcode at 0x3FFFFE, target bytes from 0x3FFFFF.
+  const Bytes block = {0xE8, 0x00, 0x01, 0x00, 0x00, 0x90, 0xE8, 0x10, 0x00, 0x00, 0x00, 0x90, 0x90, 0x90, 0x90, 0x90};
+  h.Put(Concat(Concat(Bytes(8, 'p'), block), Bytes(8, 't')));
+  h.Flush();
+  // Entry offsets after the opcodes: 9 and 15.
+  const Bytes filtered = {0xE8, 0xF7, 0x00, 0x00, 0x00, 0x90, 0xE8, 0x01, 0x00, 0x00, 0x00, 0x90, 0x90, 0x90, 0x90, 0x90};
+  EXPECT_EQ(h.sink.output, Concat(Concat(Bytes(8, 'p'), filtered), Bytes(8, 't')));
+  EXPECT_EQ(h.out.flushed_pos, 0x10u);
+}
+
 TEST(FilteredOutputOrder, FilteredOutputIsClippedAtTheExpectedSizeLikePlainOutput) {
   struct Case {
     int64_t expected;

@@ -129,26 +129,43 @@ case $scenario in
     expect "exit code" 0 "$GUI_EXIT"
     expect "installed without pressing Install" yes "$(installed auto)"
     ;;
-  cancel_during_transfer)
-    # A CRC error first, then Cancel while a large file is being written: the fatal path
-    # removes the partial file, and because an error was logged the dialog stays in its
-    # Close state until the user closes it.
+  cancel_during_transfer | cancel_after_error)
+    # Cancel while a large file is being written takes the fatal path, which removes the
+    # partial file. Without a logged error the dialog just ends; after one (a corrupt
+    # readme first) it stays in its Close state until the user closes it.
     head -c 134217728 /dev/zero >"$work/payload/large.bin"
     ENTRIES="readme.txt large.bin docs" make_installer -
     rm "$work/payload/large.bin"
-    corrupt_readme
+    [ "$scenario" = cancel_after_error ] && corrupt_readme
     start_module "$work" setup.exe
     drive wait "$START" 60000
     drive type "$START" 101 target
     drive click "$START" 1 400 2
-    sleep 3
-    expect "Close state after the fatal stop" "Close" "$(drive text "$START" 1)"
-    shot fatal-stop
-    drive click "$START" 1
+    if [ "$scenario" = cancel_after_error ]; then
+      sleep 3
+      expect "Close state after the fatal stop" "Close" "$(drive text "$START" 1)"
+      shot fatal-stop
+      drive click "$START" 1
+    else
+      expect "dialog ended by Cancel" ok "$(drive gone "$START" 20000 && echo ok)"
+      shot after-cancel
+    fi
     module_exit
     expect "exit code" 255 "$GUI_EXIT"
     expect "partial file removed" no "$([ -e "$work/target/large.bin" ] && echo yes || echo no)"
     rm -f "$work/setup.exe"
+    ;;
+  script_without_licence)
+    printf 'Title=No Licence Here\r\nPath=.\\plain\r\n' >"$out/script.txt"
+    make_installer "$out/script.txt"
+    start_module "$work" setup.exe
+    drive wait "No Licence Here" 60000
+    expect "no licence dialog" "" "$(drive list | grep -x "License")"
+    shot start-dialog
+    drive click "No Licence Here" 1
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "files installed" yes "$(installed plain)"
     ;;
   translated_dialogs)
     make_installer -

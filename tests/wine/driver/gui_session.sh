@@ -54,9 +54,10 @@ expect() {
   fi
 }
 
-# Runs the rest of the test on a display of its own when none is given.
+# Runs the rest of the test on a display of its own, always: a display that happens to be
+# there may be too small or too shallow for the 1024x768 desktop the screenshots show.
 gui_need_display() {
-  if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+  if [ -z "${QEL_GUI_DISPLAY:-}" ]; then
+    QEL_GUI_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
   fi
 }

@@ -1,6 +1,7 @@
-// libFuzzer target for the archive reader: the input is written to a file and walked the
-// way the extraction driver does (locate, read every header, load the comment). Any crash,
-// hang, leak or out-of-bounds access in header handling shows up here.
+// libFuzzer target for the archive reader: the input is written to a file, walked header by
+// header, its comment loaded, and then tested by the extraction driver (all data decoded and
+// checked, nothing written). Any crash, hang, leak or out-of-bounds access shows up here.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,24 +9,39 @@
 #include <cstdlib>
 
 #include "archive/archive_reader.h"
+#include "extract/extract_options.h"
+#include "extract/extraction_driver.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/run_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static char path[] = "/tmp/qel-header-fuzz-XXXXXX";
-  static int descriptor = mkstemp(path);
+  // A folder of its own, so that volume names derived from the input's name find nothing.
+  static char folder[] = "/tmp/qel-header-fuzz-XXXXXX";
+  static char path[sizeof folder + 8];
+  static int descriptor = [] {
+    if (mkdtemp(folder) == nullptr) abort();
+    snprintf(path, sizeof path, "%s/input", folder);
+    return open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+  }();
   if (descriptor < 0) abort();
   if (ftruncate(descriptor, 0) != 0 || pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) abort();
 
   ResetErrorState();
   // Encrypted headers would otherwise ask for a password, and no answer ends the process.
   StrCopyBounded(SessionPassword, "fuzz", sizeof SessionPassword);
-  ArchiveReader reader(nullptr);
-  if (!reader.OpenArchive(path, nullptr)) return 0;
-  // Bounded like the driver's walk: every step moves forward, so this only guards the test.
-  for (int headers = 0; headers < 4096 && reader.ReadNextHeader() != 0; headers++) reader.SkipToNextBlock();
-  DynArray<uint8_t> comment;
-  reader.LoadComment(comment);
+  {
+    ArchiveReader reader(nullptr);
+    if (!reader.OpenArchive(path, nullptr)) return 0;
+    // Bounded like the driver's walk: every step moves forward, so this only guards the test.
+    for (int headers = 0; headers < 4096 && reader.ReadNextHeader() != 0; headers++) reader.SkipToNextBlock();
+    DynArray<uint8_t> comment;
+    reader.LoadComment(comment);
+  }
+  ExtractOptions options;
+  options.FileMasks.AddString("*", nullptr);
+  options.AddArchiveName(path, nullptr);
+  options.TestOnly = true;
+  RunExtractionWith(options);
   return 0;
 }

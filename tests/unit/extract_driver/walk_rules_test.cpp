@@ -110,4 +110,13 @@ TEST(WalkRules, ReadOnlyAttributeIsRestored) {
   EXPECT_EQ(info.st_mode & 0222, 0u);
 }
 
+TEST(WalkRules, CancelBeforeTheFirstEntryEndsWithAWarning) {
+  Session session;
+  RunState = RunStateCancel;
+  ExtractionRun run(session, Archive({BuildEntry(Stored("f.txt", "f"))}));
+  RunState = RunStateRunning;
+  EXPECT_TRUE(run.Files().empty());
+  EXPECT_EQ(run.exit_code, 1);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// Selecting entries by mask.
+// Selecting entries by mask. Masks come from the caller; entry names come bounded from the
+// reader, so a name never needs more than its record holds.
 #include "extract/extract_options.h"
 
 #include "extract/name_matching.h"

@@ -1,4 +1,5 @@
-// StringList storage and iteration; strings come from our own callers, not from archives.
+// StringList storage and iteration. Strings come from our own callers, not from archives;
+// every read stays inside the arrays, whose counts only AddString changes.
 #include "extract/string_list.h"
 
 #include "platform/strings.h"

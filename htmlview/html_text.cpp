@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -117,6 +118,26 @@ bool AssemblePage(const char* text, char* page, size_t capacity, bool declare_ut
   if (out.overflow) return false;
   if (!LooksLikeHtml(text)) return TextToHtml(page, capacity);
   return true;
+}
+
+void EncodePageAsUtf8(char* page, size_t capacity) {
+  constexpr size_t kByteOrderMarkSize = 3;
+  size_t length = std::strlen(page);
+  char16_t* wide = static_cast<char16_t*>(MemAlloc((length + 1) * sizeof(char16_t)));
+  char* utf8 = static_cast<char*>(MemAlloc(capacity));
+  bool converted = wide != nullptr && utf8 != nullptr && capacity > kByteOrderMarkSize &&
+                   AnsiToWide(page, wide, length + 1) && WideToUtf8(wide, utf8, capacity - kByteOrderMarkSize);
+  if (converted) {
+    page[0] = static_cast<char>(0xEF);
+    page[1] = static_cast<char>(0xBB);
+    page[2] = static_cast<char>(0xBF);
+    std::memcpy(page + kByteOrderMarkSize, utf8, std::strlen(utf8) + 1);
+  } else {
+    char* declared = std::strstr(page, CharsetEnd);
+    if (declared != nullptr) declared[0] = '_';
+  }
+  MemFree(wide);
+  MemFree(utf8);
 }
 
 char* HtmlToPlainText(const char* text) {

@@ -21,6 +21,11 @@ bool TextToHtml(char* buffer, size_t capacity);
 // text converted to HTML. Returns false when the page would not fit.
 bool AssemblePage(const char* text, char* page, size_t capacity, bool declare_utf8);
 
+// Re-encodes an assembled page from the ANSI code page to UTF-8 in place, behind a
+// byte-order mark. When a conversion fails the page stays in ANSI and its character-set
+// declaration is spoiled ("_tf-8"), so the browser does not read ANSI bytes as UTF-8.
+void EncodePageAsUtf8(char* page, size_t capacity);
+
 // Strips an HTML text to plain text for an ordinary text control: tags removed, paragraph
 // and line-break tags to line ends, entities dropped. Returns a heap text of the input's
 // length plus one byte (free with MemFree), or null when memory runs out.

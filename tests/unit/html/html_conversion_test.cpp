@@ -69,3 +69,30 @@ TEST(HtmlConversion, PlainTextPageIsConvertedWithStyleFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlConversion, PageIsReencodedAsUtf8BehindAByteOrderMark) {
+  std::string text = "caf\xE9 \x80";  // ANSI: e acute and the euro sign
+  std::vector<char> page(HtmlBufferSize(text.size()));
+  ASSERT_TRUE(AssemblePage(text.c_str(), page.data(), page.size(), true));
+  EncodePageAsUtf8(page.data(), page.size());
+  std::string encoded = page.data();
+  EXPECT_EQ(encoded.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(encoded.find("charset=utf-8"), std::string::npos);
+  EXPECT_NE(encoded.find("caf\xC3\xA9 \xE2\x82\xAC"), std::string::npos);
+}
+
+TEST(HtmlConversion, PageThatCannotBeEncodedStaysAnsiWithoutAValidCharset) {
+  // Every euro sign takes three UTF-8 bytes: the page fits its buffer only as ANSI.
+  std::string text(40, '\x80');
+  std::string html = "<html>" + kCharset + "<b>" + text + "</b></html>";
+  std::vector<char> page(html.begin(), html.end());
+  page.push_back(0);
+  EncodePageAsUtf8(page.data(), page.size());
+  std::string result = page.data();
+  EXPECT_NE(result.find("charset=_tf-8"), std::string::npos);
+  EXPECT_NE(result.find(text), std::string::npos) << "the ANSI text is kept";
+}
+
+}  // namespace

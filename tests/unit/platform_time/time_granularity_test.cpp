@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 #include "platform/time_record.h"
 
@@ -82,6 +83,20 @@ TEST(FileTime, BrokenDownRoundTripOverEveryMonthAndOddSeconds) {
     TimeRecord back;
     FromFileTime(back, ToFileTime(t));
     EXPECT_TRUE(SameTime(t, back)) << month;
+  }
+}
+
+TEST(FileTime, RandomValidRecordsSurviveTheRoundTrip) {
+  std::mt19937 random(99);
+  for (int i = 0; i < 20000; i++) {
+    int year = 1602 + static_cast<int>(random() % 28000);
+    int month = 1 + static_cast<int>(random() % 12);
+    int day = 1 + static_cast<int>(random() % 28);
+    TimeRecord t = Make(year, month, day, static_cast<int>(random() % 24), static_cast<int>(random() % 60),
+                        static_cast<int>(random() % 60), static_cast<int>(random() % 10000000));
+    TimeRecord back;
+    FromFileTime(back, ToFileTime(t));
+    ASSERT_TRUE(SameTime(t, back)) << year << "-" << month << "-" << day;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/memory.h"
@@ -130,6 +131,24 @@ TEST_F(TranslationTable, ANulByteEndsTheTableAndReadsStopAtItsSize) {
   // A tag cut off by the end of the table is no match.
   UseTable("664aba");
   EXPECT_STREQ(GetMessage(126), "Error");
+}
+
+TEST_F(TranslationTable, RandomDamagedTablesStayInBounds) {
+  // Tables built from the pieces an entry is made of, cut anywhere: every lookup ends
+  // inside the table (the sanitizers watch) with a terminated text.
+  const std::string pieces[] = {"664abaa4", "=", "\"", "\f", "\f\f", "x", "664aba", "=\"", "%s", "\"\f"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; round++) {
+    std::string table;
+    int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; i++) table += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    UseTable(table);
+    char out[16];
+    Translate("Error", out, sizeof out, nullptr, 's');
+    ASSERT_LT(strlen(out), sizeof out);
+    const char* message = GetMessage(126);
+    ASSERT_LT(strlen(message), kMessageBufferSize);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
+#include "cli/password_input.h"
 #include "cli/progress_line.h"
 #include "pack/comment_text.h"
 #include "pack/create_archive.h"
@@ -27,6 +28,8 @@ struct AddRequest {
   std::optional<std::string> module;
   bool default_module = false;
   std::optional<std::string> translation;
+  bool ask_password = false;
+  std::optional<std::string> password_file;
   std::string archive;
   std::vector<std::string> paths;
 };
@@ -69,6 +72,12 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
     } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
       if (!cursor.TakeValue("--lang", value)) return UsageError("a", "--lang needs a file");
       request.translation = value;
+    } else if (arg == "-p") {
+      cursor.Take();
+      request.ask_password = true;
+    } else if (arg == "--password-file" || arg.rfind("--password-file=", 0) == 0) {
+      if (!cursor.TakeValue("--password-file", value)) return UsageError("a", "--password-file needs a file");
+      request.password_file = value;
     } else if (arg == "--utf8-names") {
       cursor.Take();
       request.create.name_form = pack::NameForm::kUtf8;
@@ -124,6 +133,16 @@ int RunAdd(const CommandContext& context) {
   }
 
   pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
+  std::vector<char> password;
+  const WipeOnExit wipe(password);
+  if (request.ask_password || request.password_file) {
+    std::string error;
+    if (!ReadPassword(request.password_file, true, password, error)) {
+      std::fprintf(stderr, "qel: %s\n", error.c_str());
+      return pack::kExitFatal;
+    }
+    request.create.password = password.data();
+  }
   PackFailure failure;
   request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"), failure);
   if (failure.Failed()) return Fail(failure);

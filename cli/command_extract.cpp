@@ -2,10 +2,13 @@
 // options. -y answers every replace question with Yes, --no-prompt keeps every existing
 // file without asking; otherwise the terminal asks.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
+#include "cli/password_input.h"
 #include "cli/reading_core.h"
 #include "extract/extract_options.h"
 #include "extract/extraction_driver.h"
@@ -22,6 +25,8 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
   std::string destination;
   bool yes = false;
   bool no_prompt = false;
+  bool ask_password = false;
+  std::optional<std::string> password_file;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
@@ -36,6 +41,13 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
     } else if (!test_only && arg == "--no-prompt") {
       cursor.Take();
       no_prompt = true;
+    } else if (arg == "-p") {
+      cursor.Take();
+      ask_password = true;
+    } else if (arg == "--password-file" || arg.rfind("--password-file=", 0) == 0) {
+      std::string value;
+      if (!cursor.TakeValue("--password-file", value)) return UsageError(command, "--password-file needs a file");
+      password_file = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(command, "unknown option " + arg);
     } else if (archive.empty()) {
@@ -49,6 +61,16 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
 
   InstallConsoleHost();
   ExtractOptions options;
+  if (ask_password || password_file) {
+    std::vector<char> password;
+    const WipeOnExit wipe(password);
+    std::string error;
+    if (!ReadPassword(password_file, false, password, error)) {
+      std::fprintf(stderr, "qel: %s\n", error.c_str());
+      return pack::kExitFatal;
+    }
+    std::memcpy(options.Password, password.data(), password.size());  // ExtractOptions wipes its copy
+  }
   options.Command[0] = 'X';
   options.FileMasks.AddString("*", nullptr);
   options.TestOnly = test_only;

@@ -37,6 +37,9 @@ constexpr const char kAdd[] =
     "  --sfx MODULE      write MODULE first: the result is an installer\n"
     "  --sfx-default     the same with the qelsfx*.exe next to qel\n"
     "  --lang TABLE      with --sfx: a translation table placed after the module\n"
+    "  -p                encrypt file data; the password is asked on the terminal\n"
+    "  --password-file F encrypt file data with the first line of F as password\n"
+    "                    (printable ASCII, at most 127 characters)\n"
     "\n"
     "Times are written as local time; SOURCE_DATE_EPOCH, when set, is the latest time\n"
     "written, and the same inputs always give the same bytes.\n";
@@ -51,14 +54,16 @@ constexpr const char kSfx[] =
     "qelsfx*.exe next to qel is used.\n";
 
 constexpr const char kExtract[] =
-    "qel x [-o DIR] [-y] [--no-prompt] ARCHIVE\n"
+    "qel x [-o DIR] [-y] [--no-prompt] [-p | --password-file F] ARCHIVE\n"
     "Extracts every entry with its path below DIR (default: the current folder).\n"
     "  -o DIR        destination folder\n"
     "  -y            answer yes to every question (replace existing files)\n"
-    "  --no-prompt   never ask: existing files are kept\n";
+    "  --no-prompt   never ask: existing files are kept\n"
+    "  -p            ask for the password on the terminal\n"
+    "  --password-file F   the password is the first line of F\n";
 
 constexpr const char kTest[] =
-    "qel t ARCHIVE\n"
+    "qel t [-p | --password-file F] ARCHIVE\n"
     "Unpacks every entry without writing anything and checks its CRC.\n";
 
 constexpr const char kList[] =

@@ -8,6 +8,7 @@
 #include "pack/text_encoding.h"
 #include "platform/paths.h"
 #include "shell/error_state.h"
+#include "shell/run_state.h"
 #include "ui/console/console_host.h"
 
 namespace {
@@ -57,4 +58,10 @@ bool SetDestination(ExtractOptions& options, const std::string& folder) {
   return ToNamePair(path, options.ExtractPath, options.ExtractPathW);
 }
 
-int CoreExitCode() { return ErrorState.ExitCode; }
+int CoreExitCode() {
+  // As the installer's entry routine does: a cancelled run that set nothing else ends
+  // with 255. Beyond that, a run that logged errors never reports plain success.
+  if (ErrorState.ExitCode == 0 && RunState != 0) return static_cast<int>(Exit::UserBreak);
+  if (ErrorState.ExitCode == 0 && LoggedErrorCount != 0) return static_cast<int>(Exit::Warning);
+  return ErrorState.ExitCode;
+}

@@ -4,13 +4,19 @@
 
 #include <fstream>
 
+#include "pack/crypt_cipher.h"
+#include "pack/crypt_random.h"
 #include "pack/entry_packing.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
+#include "unpack/crc32.h"
 #include "pack/pack_messages.h"
 
 namespace pack {
 namespace {
+
+// Encrypted data is padded and encrypted in memory, whole.
+constexpr uint64_t kMaxEncryptedEntrySize = uint64_t{1} << 30;
 
 class EntryWriter {
  public:
@@ -31,7 +37,12 @@ class EntryWriter {
       header.dictionary = kDirectoryDictionary;
       return writer_.AddEntry(header, nullptr, 0);
     }
-    return packer_.Compresses(item.meta.size) ? AddPacked(item, header) : AddStored(item, header);
+    if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize) {
+      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
+      return false;
+    }
+    const bool in_memory = packer_.Compresses(item.meta.size) || options_.password != nullptr;
+    return in_memory ? AddPacked(item, header) : AddStored(item, header);
   }
 
  private:
@@ -51,12 +62,38 @@ class EntryWriter {
       failure_.Set(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
       return false;
     }
-    const std::optional<std::vector<uint8_t>> packed = packer_.Pack(*data, header);
+    std::optional<std::vector<uint8_t>> packed;
+    if (packer_.Compresses(data->size())) packed = packer_.Pack(*data, header);
+    if (!packed) {
+      header.packed_size = header.unpacked_size = data->size();
+      header.data_crc = Crc32Of(data->data(), data->size());
+    }
+    if (options_.password != nullptr) {
+      if (!packed) packed = *data;
+      if (!Encrypt(*packed, header)) return false;
+    }
     const std::vector<uint8_t>& body = packed ? *packed : *data;
-    if (!packed) header.packed_size = header.unpacked_size = data->size();
     const bool written = writer_.AddEntry(header, body.data(), body.size());
     if (written && progress_) progress_(data->size());
     return written;
+  }
+
+  // Pads and encrypts body in place under a fresh salt, and marks the header.
+  bool Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
+    std::array<uint8_t, 8> salt{};
+    CbcEncryptor encryptor;
+    if (!NewSalt(salt.data())) {
+      failure_.Set(kExitFatal, "the system's random source failed; nothing encrypted");
+      return false;
+    }
+    if (!encryptor.Start(options_.password, salt.data(), header.unpack_version) || !encryptor.EncryptPadded(body)) {
+      failure_.Set(kExitFatal, "cannot encrypt with this password");
+      return false;
+    }
+    header.flags |= kEntryEncrypted;
+    header.salt = salt;
+    header.packed_size = body.size();
+    return true;
   }
 
   ArchiveWriter& writer_;

@@ -19,6 +19,9 @@ struct CreateOptions {
   std::optional<ArchiveComment> comment;
   std::vector<uint8_t> stub;              // checked by BuildSfxStub
   std::optional<int64_t> time_clamp;      // SOURCE_DATE_EPOCH
+  // Encrypts every file's data when set: ASCII, NUL-terminated, owned (and wiped) by the
+  // caller. Each entry gets a fresh random salt, so such archives differ from run to run.
+  const char* password = nullptr;
 };
 
 bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,

@@ -1,0 +1,28 @@
+// Passwords for `qel`: read from the terminal without echo, or from the first line of a
+// file for scripts. Never from the command line itself, where every user of the machine
+// could read it in the process list.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr size_t kMaxPasswordLength = 127;  // the reader's buffer holds 128 bytes
+
+// The password, NUL-terminated, in password (wiped by the caller). With confirm the
+// terminal asks twice. False with the reason in error: no terminal, mismatch, empty,
+// too long, or characters outside printable ASCII (the installer reads passwords in its
+// own code page, so only ASCII means the same everywhere).
+// Wipes a password buffer when the scope ends, however it ends.
+class WipeOnExit {
+ public:
+  explicit WipeOnExit(std::vector<char>& buffer) : buffer_(buffer) {}
+  ~WipeOnExit();
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+ private:
+  std::vector<char>& buffer_;
+};
+
+bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vector<char>& password,
+                  std::string& error);

@@ -15,20 +15,24 @@
 
 namespace {
 
-enum class ParseKind { kGreedy, kLazy, kOptimal };
+enum class ParseKind { kLazy, kOptimal };
 
 struct LevelSettings {
-  int chain_depth;
-  uint32_t nice_length;
+  int chain_depth;       // hash-chain candidates per position
+  uint32_t nice_length;  // a match this long ends the search
   ParseKind parse;
+  uint32_t lazy_limit;   // lazy parse: shorter matches are weighed against the next byte's
+  bool short_matches;    // look for 2- and 3-byte matches too
 };
 
+// Fast levels are bound by cache misses in the 4 MB window: every chain step may miss
+// twice, so their chains stay short and they skip the short-match tables.
 constexpr LevelSettings kLevelSettings[] = {
-    {4, 32, ParseKind::kGreedy},     // -m1
-    {12, 64, ParseKind::kLazy},      // -m2
-    {32, 128, ParseKind::kLazy},     // -m3
-    {48, 128, ParseKind::kOptimal},  // -m4
-    {256, 192, ParseKind::kOptimal}, // -m5
+    {4, 16, ParseKind::kLazy, 0, false},       // -m1: greedy
+    {6, 32, ParseKind::kLazy, 8, false},       // -m2
+    {8, 32, ParseKind::kLazy, 16, false},      // -m3
+    {32, 96, ParseKind::kOptimal, 0, true},    // -m4
+    {192, 192, ParseKind::kOptimal, 0, true},  // -m5
 };
 
 // Input bytes per splitting segment: the granularity at which new tables may start.
@@ -49,7 +53,8 @@ const LevelSettings& SettingsFor(int level) {
 class LzEncoderState {
  public:
   explicit LzEncoderState(const LevelSettings& settings)
-      : settings_(settings), finder_(settings.chain_depth, settings.nice_length) {}
+      : settings_(settings),
+        finder_(settings.chain_depth, settings.nice_length, settings.short_matches) {}
 
   std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid) {
     if (!solid || !started_) FullReset();
@@ -87,7 +92,7 @@ class LzEncoderState {
       lz::ParseOptimal(finder_, history_, begin, end, settings_.nice_length, model_, symbols);
       return;
     }
-    lz::ParseLazy(finder_, history_, begin, end, settings_.parse == ParseKind::kLazy, model_, symbols);
+    lz::ParseLazy(finder_, history_, begin, end, settings_.lazy_limit, model_, symbols);
     model_.Learn(symbols.data(), symbols.data() + symbols.size());
   }
 

@@ -28,18 +28,16 @@ constexpr std::array<uint8_t, 256> kShortSlotOf = SlotTable(kShortBase);
 int LengthSlot(uint32_t value) { return kLengthSlotOf[value]; }
 
 int DistanceSlot(uint32_t distance) {
-  // Binary search over the 60 bases: the slot is the last base not above distance - 1.
   const uint32_t offset = distance - 1;
-  int low = 0, high = kDistanceSymbols - 1;
-  while (low < high) {
-    const int mid = (low + high + 1) / 2;
-    if (kDistanceSlots.base[mid] <= offset) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
+  if (offset < 4) return static_cast<int>(offset);
+  // Slots 4..33 come in pairs per bit count: the top bit picks the pair, the next one the slot.
+  if (offset < kSixteenBitSlotsStart) {
+    const int top = 31 - __builtin_clz(offset);
+    return 2 * top + static_cast<int>((offset >> (top - 1)) & 1);
   }
-  return low;
+  // Then 14 slots of 64 KB and 12 of 256 KB.
+  if (offset < kEighteenBitSlotsStart) return 32 + static_cast<int>(offset >> 16);
+  return 44 + static_cast<int>(offset >> 18);
 }
 
 int ShortSlot(uint32_t distance) { return kShortSlotOf[distance - 1]; }

@@ -63,6 +63,9 @@ struct DistanceSlots {
   }
 };
 inline constexpr DistanceSlots kDistanceSlots{};
+// Where the 16-bit and the 18-bit distance slots start (distance - 1).
+inline constexpr uint32_t kSixteenBitSlotsStart = 131072;
+inline constexpr uint32_t kEighteenBitSlotsStart = 1048576;
 // Slots above this one send their low four extra bits through the low-offset alphabet.
 inline constexpr int kLastDirectDistanceSlot = 9;
 

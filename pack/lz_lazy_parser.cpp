@@ -57,7 +57,7 @@ class LazyParser {
 }  // namespace
 
 void ParseLazy(MatchFinder& finder, DistanceHistory& history, uint32_t begin, uint32_t end,
-               bool lazy, const PriceModel& model, std::vector<Symbol>& out) {
+               uint32_t lazy_limit, const PriceModel& model, std::vector<Symbol>& out) {
   LazyParser parser(finder, history, end, model);
   const uint8_t* data = finder.data();
   uint32_t pos = begin;
@@ -69,8 +69,8 @@ void ParseLazy(MatchFinder& finder, DistanceHistory& history, uint32_t begin, ui
       out.push_back(CodeLiteral(data[pos++]));
       continue;
     }
-    // One step of laziness: a literal now pays when the match one byte later gains more.
-    while (lazy && pos + 1 < end) {
+    // Laziness: a literal now pays when the match one byte later gains more.
+    while (current.length < lazy_limit && pos + 1 < end) {
       const Candidate next = parser.BestAt(pos + 1);
       searched = pos + 2;
       if (next.gain <= current.gain) break;

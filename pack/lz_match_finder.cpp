@@ -8,46 +8,63 @@
 
 namespace lz {
 
-MatchFinder::MatchFinder(int chain_depth, uint32_t nice_length)
-    : chain_depth_(chain_depth), nice_length_(nice_length) {
-  buffer_.resize(kBufferSize);
-  head_.resize(size_t{1} << kHashBits);
-  chain_.resize(kWindowSize);
-  pair_head_.resize(size_t{1} << 16);
+MatchFinder::MatchFinder(int chain_depth, uint32_t nice_length, bool short_matches)
+    : chain_depth_(chain_depth),
+      nice_length_(nice_length),
+      short_matches_(short_matches),
+      buffer_(new uint8_t[kBufferSize]),
+      chain_(new uint32_t[kWindowSize]),
+      head_(size_t{1} << kChainHashBits),
+      triple_head_(size_t{1} << kTripleHashBits),
+      pair_head_(size_t{1} << 16) {
   Reset();
 }
 
 void MatchFinder::Reset() {
   end_ = 0;
   std::fill(head_.begin(), head_.end(), kNone);
+  std::fill(triple_head_.begin(), triple_head_.end(), kNone);
   std::fill(pair_head_.begin(), pair_head_.end(), kNone);
-  // chain_ needs no clearing: it is only read through positions found in head_.
 }
 
 uint32_t MatchFinder::Append(const uint8_t* bytes, size_t size) {
   if (size > kMaxAppend) throw std::length_error("LZ match finder: piece too large");
   if (end_ + size > kBufferSize) Slide();
   const uint32_t first = end_;
-  if (size != 0) std::memcpy(buffer_.data() + end_, bytes, size);
+  if (size != 0) std::memcpy(buffer_.get() + end_, bytes, size);
   end_ += static_cast<uint32_t>(size);
+  // Chain slots are cleared as positions first reach them, so small inputs touch little
+  // memory, and sliding never reads a slot that was never set.
+  const uint32_t reached = std::min(end_, kWindowSize);
+  if (chain_cleared_ < reached) {
+    std::fill(chain_.get() + chain_cleared_, chain_.get() + reached, kNone);
+    chain_cleared_ = reached;
+  }
   return first;
 }
 
 void MatchFinder::Slide() {
   // Keep at least one window; move by whole windows.
   const uint32_t delta = (end_ - kWindowSize) / kWindowSize * kWindowSize;
-  std::memmove(buffer_.data(), buffer_.data() + delta, end_ - delta);
+  std::memmove(buffer_.get(), buffer_.get() + delta, end_ - delta);
   end_ -= delta;
   auto rebase = [delta](uint32_t& pos) { pos = (pos == kNone || pos < delta) ? kNone : pos - delta; };
   for (uint32_t& pos : head_) rebase(pos);
-  for (uint32_t& pos : chain_) rebase(pos);
+  for (uint32_t& pos : triple_head_) rebase(pos);
   for (uint32_t& pos : pair_head_) rebase(pos);
+  for (uint32_t i = 0; i < kWindowSize; ++i) rebase(chain_[i]);
+}
+
+uint32_t MatchFinder::Hash4(uint32_t pos) const {
+  uint32_t value;
+  std::memcpy(&value, buffer_.get() + pos, 4);
+  return (value * 2654435761u) >> (32 - kChainHashBits);
 }
 
 uint32_t MatchFinder::Hash3(uint32_t pos) const {
-  const uint8_t* p = buffer_.data() + pos;
+  const uint8_t* p = buffer_.get() + pos;
   const uint32_t value = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  return (value * 2654435761u) >> (32 - kHashBits);
+  return (value * 2654435761u) >> (32 - kTripleHashBits);
 }
 
 uint32_t MatchFinder::Pair(uint32_t pos) const {
@@ -55,7 +72,7 @@ uint32_t MatchFinder::Pair(uint32_t pos) const {
 }
 
 uint32_t MatchFinder::MatchLength(uint32_t pos, uint32_t distance, uint32_t max_length) const {
-  const uint8_t* a = buffer_.data() + pos;
+  const uint8_t* a = buffer_.get() + pos;
   const uint8_t* b = a - distance;
   uint32_t length = 0;
   while (length + 8 <= max_length) {
@@ -72,24 +89,39 @@ uint32_t MatchFinder::MatchLength(uint32_t pos, uint32_t distance, uint32_t max_
 void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Match>& out) {
   out.clear();
   max_length = std::min({max_length, end_ - pos, kMaxMatch});
-  if (pos + 2 <= end_) {
-    const uint32_t pair = Pair(pos);
-    const uint32_t previous = pair_head_[pair];
-    if (previous != kNone && pos - previous <= kMaxShortDistance && max_length >= 2) {
-      out.push_back({2, pos - previous});
+  uint32_t best = 1;
+  auto offer = [&](uint32_t candidate) {
+    if (candidate == kNone || pos - candidate > kMaxDistance) return;
+    const uint32_t length = MatchLength(pos, pos - candidate, max_length);
+    if (length > best) {
+      best = length;
+      out.push_back({length, pos - candidate});
     }
-    pair_head_[pair] = pos;
+  };
+  if (short_matches_ && pos + 2 <= end_) {
+    uint32_t& pair_head = pair_head_[Pair(pos)];
+    if (pair_head != kNone && pos - pair_head <= kMaxShortDistance) offer(pair_head);
+    pair_head = pos;
   }
-  if (pos + 3 > end_) return;
-  const uint32_t hash = Hash3(pos);
-  uint32_t candidate = head_[hash];
+  if (short_matches_ && pos + 3 <= end_) {
+    // Only near 3-byte matches are worth a look: far ones cannot be sent with length 3,
+    // and longer ones are the chain's business.
+    uint32_t& triple_head = triple_head_[Hash3(pos)];
+    if (best < max_length && triple_head != kNone && pos - triple_head < kFirstLengthBonus) {
+      offer(triple_head);
+    }
+    triple_head = pos;
+  }
+  if (pos + 4 > end_) return;
+  uint32_t& head = head_[Hash4(pos)];
+  uint32_t candidate = head;
   chain_[pos % kWindowSize] = candidate;
-  head_[hash] = pos;
-  if (max_length < 3) return;
+  head = pos;
 
-  const uint8_t* here = buffer_.data() + pos;
-  uint32_t best = 2;
-  for (int depth = chain_depth_; depth > 0 && candidate != kNone; --depth) {
+  const uint8_t* here = buffer_.get() + pos;
+  for (int depth = chain_depth_; depth > 0 && candidate != kNone && best < max_length &&
+                                 best < nice_length_;
+       --depth) {
     const uint32_t distance = pos - candidate;
     if (distance > kMaxDistance) break;
     // A longer match must also agree at the byte just past the best so far.
@@ -98,7 +130,6 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
       if (length > best) {
         best = length;
         out.push_back({length, distance});
-        if (length >= nice_length_ || length == max_length) break;
       }
     }
     candidate = chain_[candidate % kWindowSize];
@@ -106,11 +137,14 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
 }
 
 void MatchFinder::Insert(uint32_t pos) {
-  if (pos + 2 <= end_) pair_head_[Pair(pos)] = pos;
-  if (pos + 3 > end_) return;
-  const uint32_t hash = Hash3(pos);
-  chain_[pos % kWindowSize] = head_[hash];
-  head_[hash] = pos;
+  if (short_matches_ && pos + 3 <= end_) {
+    pair_head_[Pair(pos)] = pos;
+    triple_head_[Hash3(pos)] = pos;
+  }
+  if (pos + 4 > end_) return;
+  uint32_t& head = head_[Hash4(pos)];
+  chain_[pos % kWindowSize] = head;
+  head = pos;
 }
 
 }  // namespace lz

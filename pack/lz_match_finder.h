@@ -1,9 +1,11 @@
 // Match finder of the LZ encoder: the encoder's copy of the window (all bytes a match may
-// reach, across solid entries) with hash chains over 3-byte prefixes and a table of the
-// latest position of each 2-byte pair for short matches. Callers visit positions in order.
+// reach, across solid entries) with hash chains over 4-byte prefixes, plus the latest
+// position of each 3-byte prefix and of each 2-byte pair for the shortest matches.
+// Callers visit positions in order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pack/lz_format.h"
@@ -17,8 +19,10 @@ struct Match {
 
 class MatchFinder {
  public:
-  // chain_depth: candidates tried per position; nice_length: a match this long ends the search.
-  MatchFinder(int chain_depth, uint32_t nice_length);
+  // chain_depth: candidates tried per position; nice_length: a match this long ends the
+  // search; short_matches: also look for 2- and 3-byte matches (two more table lookups per
+  // position, worth it only for the stronger levels).
+  MatchFinder(int chain_depth, uint32_t nice_length, bool short_matches);
 
   // Forgets every byte seen: the next entry starts without history.
   void Reset();
@@ -31,11 +35,12 @@ class MatchFinder {
   // stale), but the last kWindowSize bytes always stay reachable.
   uint32_t Append(const uint8_t* bytes, size_t size);
 
-  const uint8_t* data() const { return buffer_.data(); }
+  const uint8_t* data() const { return buffer_.get(); }
   uint32_t end() const { return end_; }
 
   // Matches at pos of at most max_length bytes, each longer than the one before, from the
-  // 2-byte table and the hash chain; then pos is entered into both. Replaces out's contents.
+  // 2- and 3-byte tables and the hash chain; then pos is entered into all three. Replaces
+  // out's contents.
   void FindMatches(uint32_t pos, uint32_t max_length, std::vector<Match>& out);
   // Enters pos without searching (positions covered by a chosen match).
   void Insert(uint32_t pos);
@@ -45,22 +50,27 @@ class MatchFinder {
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFF;
-  static constexpr int kHashBits = 18;
+  static constexpr int kChainHashBits = 18;
+  static constexpr int kTripleHashBits = 16;
   // Room for the window plus fresh data: sliding moves whole windows so that the chain
   // slots (position modulo the window) keep their meaning.
   static constexpr size_t kBufferSize = 4 * size_t{kWindowSize};
 
+  uint32_t Hash4(uint32_t pos) const;
   uint32_t Hash3(uint32_t pos) const;
   uint32_t Pair(uint32_t pos) const;
   void Slide();
 
   int chain_depth_;
   uint32_t nice_length_;
-  std::vector<uint8_t> buffer_;
+  bool short_matches_;
+  std::unique_ptr<uint8_t[]> buffer_;  // only bytes below end_ are read
+  std::unique_ptr<uint32_t[]> chain_;  // previous position with the same 4-byte hash, by pos % window
   uint32_t end_ = 0;
-  std::vector<uint32_t> head_;        // latest position of each 3-byte hash
-  std::vector<uint32_t> chain_;       // previous position with the same hash, by pos % window
-  std::vector<uint32_t> pair_head_;   // latest position of each 2-byte value
+  uint32_t chain_cleared_ = 0;         // chain slots below this hold positions or kNone
+  std::vector<uint32_t> head_;         // latest position of each 4-byte hash
+  std::vector<uint32_t> triple_head_;  // latest position of each 3-byte hash
+  std::vector<uint32_t> pair_head_;    // latest position of each 2-byte value
 };
 
 }  // namespace lz

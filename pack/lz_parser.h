@@ -11,10 +11,11 @@
 
 namespace lz {
 
-// Greedy (lazy = false) or one-step lazy parse of [begin, end) of the finder's buffer:
-// each position takes the match with the best estimated gain under the model's prices.
+// Greedy or lazy parse of [begin, end) of the finder's buffer: each position takes the
+// match with the best estimated gain under the model's prices; a match shorter than
+// lazy_limit is first compared with the best one a byte later (0: greedy).
 void ParseLazy(MatchFinder& finder, DistanceHistory& history, uint32_t begin, uint32_t end,
-               bool lazy, const PriceModel& model, std::vector<Symbol>& out);
+               uint32_t lazy_limit, const PriceModel& model, std::vector<Symbol>& out);
 
 // Price-optimal parse of [begin, end), span by span, learning prices as it goes: each span
 // takes the cheapest path under the current prices (repeat, short, long matches of every

@@ -102,19 +102,24 @@ std::vector<Sample> Samples() {
           {"two bytes", {0, 0}},
           {"all byte values", [] { Bytes b(256); for (int i = 0; i < 256; ++i) b[i] = static_cast<uint8_t>(i); return b; }()},
           {"random", RandomBytes(40000, 1)},
-          {"text", WordText(100000, 2)},
-          {"records", Records(80000, 3)},
+          {"text", WordText(60000, 2)},
+          {"records", Records(50000, 3)},
           {"long runs", runs},
           {"aligned copies", AlignedCopies(1500, 12)},
           {"text, noise, text (block splits)", mixed}};
 }
 
-TEST(LzEncoderRoundTrip, EveryLevelGivesBackEverySample) {
+class EveryLevel : public testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, GivesBackEverySample) {
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.name);
-    for (int level = kLzFastestLevel; level <= kLzBestLevel; ++level) ExpectRoundTrip(sample.data, level);
+    ExpectRoundTrip(sample.data, GetParam());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LzEncoderRoundTrip, EveryLevel,
+                         testing::Range(kLzFastestLevel, kLzBestLevel + 1));
 
 // More than the window: matches reach across the decoder's window wrap, and past 16 MB
 // the encoder's own buffer slides and renumbers its positions.

@@ -28,6 +28,19 @@ TEST(LzSlots, DistanceSlotBasesAndBitsFollowTheLayout) {
   EXPECT_EQ(lz::kDistanceSlots.base[59] + 1 + (1u << 18) - 1, lz::kWindowSize);
 }
 
+TEST(LzSlots, EveryDistanceFindsTheSlotWhoseRangeHoldsIt) {
+  int slot = 0;
+  for (uint32_t distance = 1; distance <= lz::kWindowSize; ++distance) {
+    while (distance - 1 >= lz::kDistanceSlots.base[slot] + (1u << lz::kDistanceSlots.bits[slot])) ++slot;
+    if (lz::DistanceSlot(distance) != slot) {
+      ADD_FAILURE() << "distance " << distance << " gives slot " << lz::DistanceSlot(distance)
+                    << ", its range is slot " << slot;
+      return;
+    }
+  }
+  EXPECT_EQ(slot, lz::kDistanceSymbols - 1);
+}
+
 struct FormCase {
   uint32_t length;
   uint32_t distance;

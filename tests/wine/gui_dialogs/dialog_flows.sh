@@ -55,9 +55,10 @@ make_installer() {
 }
 
 # translation_entry KIND CONTEXT SOURCE TEXT : one table line; the tag is the CRC-32 of
-# kind, context and source text.
+# kind, context and source text, taken from the trailer gzip writes (little-endian).
 translation_entry() {
-  python3 -c 'import sys, zlib; k, c, s, t = sys.argv[1:5]; print("%08x=\"%s\"" % (zlib.crc32((k + c + s).encode()), t))' "$@"
+  tag=$(printf '%s%s%s' "$1" "$2" "$3" | gzip -c | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n')
+  printf '%s="%s"\n' "$tag" "$4"
 }
 
 # Flips one byte of the stored readme inside the installer: its CRC check must fail.

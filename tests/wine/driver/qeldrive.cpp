@@ -5,6 +5,7 @@
 //   qeldrive text CAPTION ID                print the control's text (ID 0: the caption)
 //   qeldrive enabled CAPTION ID             print 1 or 0
 //   qeldrive size CAPTION ID                print the client width and height in pixels
+//   qeldrive mirrored CAPTION ID            print 1 when laid out right to left, else 0
 //   qeldrive type CAPTION ID TEXT           replace the control's text
 //   qeldrive click CAPTION ID [MS ID2]      press a button (BM_CLICK, not waited for);
 //                                           with MS and ID2, press ID2 MS milliseconds later
@@ -62,7 +63,7 @@ BOOL CALLBACK PrintCaption(HWND window, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage", "qeldrive wait|gone|text|enabled|size|type|click|list ...");
+  if (argc < 2) return Fail("usage", "qeldrive wait|gone|text|enabled|size|mirrored|type|click|list ...");
   std::string command = argv[1];
   if (command == "list") {
     EnumWindows(PrintCaption, 0);
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
   }
   if (command == "enabled") {
     std::printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    return 0;
+  }
+  if (command == "mirrored") {
+    std::printf("%d\n", (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0 ? 1 : 0);
     return 0;
   }
   if (command == "size") {

@@ -198,6 +198,26 @@ case $scenario in
     module_exit
     expect "exit code" 1 "$GUI_EXIT"
     ;;
+  right_to_left)
+    # One entry translating "LTR" as "RTL" turns the dialogs right to left.
+    {
+      printf '***messages***\r\n'
+      translation_entry '$' LTR LTR RTL
+    } | sed 's/$/\r/' >"$work/table.txt"
+    demo_script >"$out/script.txt"
+    make_installer "$out/script.txt" --lang table.txt
+    start_module "$work" setup.exe
+    drive wait "$LICENCE" 60000
+    expect "licence dialog mirrored" 1 "$(drive mirrored "$LICENCE" 0)"
+    shot licence-rtl
+    drive click "$LICENCE" 1
+    drive wait "$TITLE" 20000
+    expect "start dialog mirrored" 1 "$(drive mirrored "$TITLE" 0)"
+    shot start-dialog-rtl
+    drive click "$TITLE" 2
+    module_exit
+    expect "exit code after Cancel" 255 "$GUI_EXIT"
+    ;;
   no_script)
     make_installer -
     start_module "$work" setup.exe

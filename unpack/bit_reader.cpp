@@ -18,15 +18,16 @@ BitReader::~BitReader() { std::free(in_buf); }
 
 bool BitReader::Allocate() {
   if (in_buf == nullptr) in_buf = static_cast<uint8_t*>(std::calloc(kInputSize + kInputTailPad, 1));
+  at.bytes = in_buf;
   return in_buf != nullptr;
 }
 
 bool BitReader::RefillInput() {
-  int kept = read_top - byte_pos;
+  int kept = read_top - at.byte_pos;
   if (kept < 0) return false;
-  if (byte_pos > kMoveThreshold) {
-    if (kept > 0) std::memmove(in_buf, in_buf + byte_pos, size_t(kept));
-    byte_pos = 0;
+  if (at.byte_pos > kMoveThreshold) {
+    if (kept > 0) std::memmove(in_buf, in_buf + at.byte_pos, size_t(kept));
+    at.byte_pos = 0;
     read_top = kept;
   }
   int request = (kInputSize - read_top) & ~(kReadGranule - 1);
@@ -37,9 +38,9 @@ bool BitReader::RefillInput() {
 }
 
 uint8_t BitReader::NextInputByte() {
-  if (byte_pos > kInputSize - kRefillMargin) RefillInput();
+  if (at.byte_pos > kInputSize - kRefillMargin) RefillInput();
   // After a failed refill the position would run on without end: it stops at the tail
   // instead and reads zeros, and the main loop's refill check ends the entry.
-  if (byte_pos >= kInputSize + kInputTailPad - 4) return 0;
-  return in_buf[byte_pos++];
+  if (at.byte_pos >= kInputSize + kInputTailPad - 4) return 0;
+  return in_buf[at.byte_pos++];
 }

@@ -56,8 +56,7 @@ void BuildHuffmanTable(const uint8_t* lengths, uint32_t count, HuffmanTable* tab
   }
 }
 
-uint32_t DecodeLongSymbol(BitReader& in, const HuffmanTable& table, uint32_t bits) {
-  uint32_t length = CodeLength(table, bits, kQuickBits + 1);
-  in.SkipBits(length);
-  return SymbolAt(table, bits, length);
+uint32_t DecodeLongSymbol(const HuffmanTable& table, uint32_t bits, uint32_t* length) {
+  *length = CodeLength(table, bits, kQuickBits + 1);
+  return SymbolAt(table, bits, *length);
 }

@@ -26,15 +26,21 @@ struct HuffmanTable {
 // count must not exceed kMaxAlphabetSize; only the low 4 bits of each length count.
 void BuildHuffmanTable(const uint8_t* lengths, uint32_t count, HuffmanTable* table);
 
-// Codes longer than kQuickBits (or prefixes of no short code).
-uint32_t DecodeLongSymbol(BitReader& in, const HuffmanTable& table, uint32_t bits);
+// Codes longer than kQuickBits (or prefixes of no short code): the symbol for the
+// left-justified bits, and its code length in *length.
+uint32_t DecodeLongSymbol(const HuffmanTable& table, uint32_t bits, uint32_t* length);
 
-inline uint32_t DecodeSymbol(BitReader& in, const HuffmanTable& table) {
+// Bits is a BitReader or a BitPosition.
+template <class Bits>
+inline uint32_t DecodeSymbol(Bits& in, const HuffmanTable& table) {
   uint32_t bits = in.PeekBits16() & 0xFFFE;
   uint32_t entry = table.quick[bits >> (16 - kQuickBits)];
   if (entry != 0) {
     in.SkipBits(entry >> 12);
     return entry & 0x1FF;
   }
-  return DecodeLongSymbol(in, table, bits);
+  uint32_t length;
+  uint32_t symbol = DecodeLongSymbol(table, bits, &length);
+  in.SkipBits(length);
+  return symbol;
 }

@@ -8,12 +8,19 @@
 
 #include "unpack/lz_window_flush.h"
 
+// The match decoders are called from the hot loop only: inlined there, the loop's local
+// read position stays in registers.
+#define QEL_HOT_INLINE [[gnu::always_inline]] inline
+
 namespace {
 
 // Longest LZ match: length slot 27 with all five extra bits (258), plus two for distances
-// from 0x40000. Each main-loop turn starts with more free window than this, so no turn
-// reaches bytes not yet passed on, and a full window never looks empty.
+// from 0x40000.
 constexpr uint32_t kMaxLzMatchLength = 260;
+// Most a main-loop turn writes: one literal, then a literal or the longest match. Each turn
+// starts with more free window than this, so no turn reaches bytes not yet passed on, and a
+// full window never looks empty.
+constexpr uint32_t kMaxTurnOutput = 1 + kMaxLzMatchLength;
 constexpr uint32_t kLongMatchMinLength = 3;
 constexpr uint32_t kRepeatMatchMinLength = 2;
 constexpr uint32_t kShortMatchLength = 2;
@@ -74,72 +81,37 @@ void LzDecoder::DecodeEntry(int unpack_version, bool solid) {
   if ((!solid || !tables_ready) && !ReadCodeTables()) return;
   if (ppm_failed) return;
 
-  uint8_t* const window = out.window;
-  for (;;) {
-    out.write_pos &= kWindowMask;
-    if (reader.PastBorder() && !reader.RefillInput()) break;
-    if (out.FreeSpace() <= kMaxLzMatchLength) {
-      FlushWindow(out, filters);
-      if (out.written_size > out.expected_size) return;
-    }
-    if (block_kind == BlockKind::kPpm) {
-      if (!DecodePpmSymbol()) break;
-      continue;
-    }
-
-    uint32_t symbol = DecodeSymbol(reader, main_table);
-    if (symbol < kEndOfBlockSymbol) {
-      window[out.write_pos++] = uint8_t(symbol);
-    } else if (symbol >= kFirstLongSymbol) {
-      DecodeLongMatch(symbol);
-    } else if (symbol >= kFirstShortSymbol) {
-      uint32_t slot = symbol - kFirstShortSymbol;
-      uint32_t distance = kShortDistanceSlots.base[slot] + 1 + reader.ReadBits(kShortDistanceSlots.bits[slot]);
-      PushDistance(distance);
-      last_distance = distance;
-      last_length = kShortMatchLength;
-      CopyMatch(kShortMatchLength, distance);
-    } else if (symbol >= kFirstRepeatSymbol) {
-      DecodeRepeatMatch(symbol);
-    } else if (symbol == kLastMatchSymbol) {
-      if (last_length != 0) CopyMatch(last_length, last_distance);
-    } else if (symbol == kEndOfBlockSymbol) {
-      if (!ReadBlockEnd()) break;
-    } else if (!filters.ReadFilterDefinition(reader, out)) {
-      break;
-    }
-  }
-  // A PPM match may have flushed past the expected size; nothing more is written then.
-  if (out.written_size > out.expected_size) return;
-  FlushWindow(out, filters);
+  DecodeLzBlocks();
 }
 
-void LzDecoder::PushDistance(uint32_t distance) {
+QEL_HOT_INLINE void LzDecoder::PushDistance(uint32_t distance) {
   recent_distances[3] = recent_distances[2];
   recent_distances[2] = recent_distances[1];
   recent_distances[1] = recent_distances[0];
   recent_distances[0] = distance;
 }
 
-void LzDecoder::DecodeLongMatch(uint32_t symbol) {
+QEL_HOT_INLINE uint32_t LzDecoder::DecodeLongMatch(BitCache& at, uint32_t symbol, uint32_t write_pos) {
   uint32_t length_slot = symbol - kFirstLongSymbol;
   uint32_t length = kLengthSlots.base[length_slot] + kLongMatchMinLength;
-  if (kLengthSlots.bits[length_slot] != 0) length += reader.ReadBits(kLengthSlots.bits[length_slot]);
+  if (kLengthSlots.bits[length_slot] != 0) length += at.ReadBits(kLengthSlots.bits[length_slot]);
+  // Up to 20 bits so far this turn; the distance takes up to 44 more.
+  at.Fill();
 
-  uint32_t distance_slot = DecodeSymbol(reader, distance_table);
+  uint32_t distance_slot = DecodeSymbol(at, distance_table);
   uint32_t distance = kDistanceSlots.base[distance_slot] + 1;
   uint32_t extra_bits = kDistanceSlots.bits[distance_slot];
   if (distance_slot > kLastPlainDistanceSlot) {
     // Slots past 9 carry at least four extra bits; the low four come from the low-offset code.
     if (extra_bits > 4) {
-      distance += (reader.PeekBits16() >> (20 - extra_bits)) << 4;
-      reader.SkipBits(extra_bits - 4);
+      distance += (at.PeekBits16() >> (20 - extra_bits)) << 4;
+      at.SkipBits(extra_bits - 4);
     }
     if (low_offset_repeats > 0) {
       low_offset_repeats--;
       distance += prev_low_offset;
     } else {
-      uint32_t low_offset = DecodeSymbol(reader, low_offset_table);
+      uint32_t low_offset = DecodeSymbol(at, low_offset_table);
       if (low_offset == kLowOffsetRepeatSymbol) {
         distance += prev_low_offset;
         low_offset_repeats = kLowOffsetRepeatCount;
@@ -149,7 +121,7 @@ void LzDecoder::DecodeLongMatch(uint32_t symbol) {
       }
     }
   } else if (extra_bits > 0) {
-    distance += reader.ReadBits(extra_bits);
+    distance += at.ReadBits(extra_bits);
   }
   if (distance >= kLongerMatchDistance1) {
     length++;
@@ -158,21 +130,30 @@ void LzDecoder::DecodeLongMatch(uint32_t symbol) {
   PushDistance(distance);
   last_distance = distance;
   last_length = length;
-  CopyMatch(length, distance);
+  return CopyMatch(write_pos, length, distance);
 }
 
-void LzDecoder::DecodeRepeatMatch(uint32_t symbol) {
+QEL_HOT_INLINE uint32_t LzDecoder::DecodeShortMatch(BitCache& at, uint32_t symbol, uint32_t write_pos) {
+  uint32_t slot = symbol - kFirstShortSymbol;
+  uint32_t distance = kShortDistanceSlots.base[slot] + 1 + at.ReadBits(kShortDistanceSlots.bits[slot]);
+  PushDistance(distance);
+  last_distance = distance;
+  last_length = kShortMatchLength;
+  return CopyMatch(write_pos, kShortMatchLength, distance);
+}
+
+QEL_HOT_INLINE uint32_t LzDecoder::DecodeRepeatMatch(BitCache& at, uint32_t symbol, uint32_t write_pos) {
   uint32_t index = symbol - kFirstRepeatSymbol;
   uint32_t distance = recent_distances[index];
   for (; index > 0; index--) recent_distances[index] = recent_distances[index - 1];
   recent_distances[0] = distance;
 
-  uint32_t length_slot = DecodeSymbol(reader, repeat_length_table);
+  uint32_t length_slot = DecodeSymbol(at, repeat_length_table);
   uint32_t length = kLengthSlots.base[length_slot] + kRepeatMatchMinLength;
-  if (kLengthSlots.bits[length_slot] != 0) length += reader.ReadBits(kLengthSlots.bits[length_slot]);
+  if (kLengthSlots.bits[length_slot] != 0) length += at.ReadBits(kLengthSlots.bits[length_slot]);
   last_distance = distance;
   last_length = length;
-  CopyMatch(length, distance);
+  return CopyMatch(write_pos, length, distance);
 }
 
 bool LzDecoder::ReadBlockEnd() {
@@ -189,11 +170,11 @@ bool LzDecoder::ReadBlockEnd() {
   return false;
 }
 
-void LzDecoder::CopyMatch(uint32_t length, uint32_t distance) {
+QEL_HOT_INLINE uint32_t LzDecoder::CopyMatch(uint32_t write_pos, uint32_t length, uint32_t distance) {
   uint8_t* const window = out.window;
-  uint32_t dest = out.write_pos & kWindowMask;
+  uint32_t dest = write_pos & kWindowMask;
   uint32_t src = (dest - distance) & kWindowMask;
-  out.write_pos = (dest + length) & kWindowMask;
+  const uint32_t next_pos = (dest + length) & kWindowMask;
 
   bool wraps = src + length > kWindowSize || dest + length > kWindowSize;
   // A source at least one step behind, or ahead of the destination, reads every byte
@@ -209,17 +190,94 @@ void LzDecoder::CopyMatch(uint32_t length, uint32_t distance) {
       std::memcpy(to + done, &chunk, kCopyStep);
     }
     for (; done < length; done++) to[done] = from[done];
-    return;
-  }
-  if (!wraps) {
+  } else if (!wraps) {
     for (uint32_t i = 0; i < length; i++) window[dest + i] = window[src + i];
-    return;
+  } else {
+    for (uint32_t i = 0; i < length; i++) {
+      window[dest] = window[src];
+      dest = (dest + 1) & kWindowMask;
+      src = (src + 1) & kWindowMask;
+    }
   }
-  for (uint32_t i = 0; i < length; i++) {
-    window[dest] = window[src];
-    dest = (dest + 1) & kWindowMask;
-    src = (src + 1) & kWindowMask;
+  return next_pos;
+}
+
+void LzDecoder::DecodeLzBlocks() {
+  uint8_t* const window = out.window;
+  // Local copies of the hot state: window stores may alias any member, locals they cannot.
+  // Every call that reads input or uses the window positions gets them back first.
+  BitCache at;
+  at.Start(reader.Position());
+  int border = reader.ReadBorder();
+  uint32_t write_pos = out.write_pos;
+  uint32_t flushed_pos = out.flushed_pos;
+  bool in_ppm_block = block_kind == BlockKind::kPpm;
+  auto hand_back = [&] {
+    reader.SetPosition(at.Position());
+    out.write_pos = write_pos;
+  };
+  auto take_again = [&] {
+    at.Start(reader.Position());
+    border = reader.ReadBorder();
+    write_pos = out.write_pos;
+    flushed_pos = out.flushed_pos;
+    in_ppm_block = block_kind == BlockKind::kPpm;
+  };
+
+  for (;;) {
+    write_pos &= kWindowMask;
+    at.Fill();
+    if (at.BytePos() > border) {
+      hand_back();
+      bool refilled = reader.RefillInput();
+      take_again();
+      if (!refilled) break;
+    }
+    if (((flushed_pos - write_pos) & kWindowMask) <= kMaxTurnOutput && flushed_pos != write_pos) {
+      hand_back();
+      FlushWindow(out, filters);
+      if (out.written_size > out.expected_size) return;
+      flushed_pos = out.flushed_pos;
+    }
+    if (in_ppm_block) {
+      hand_back();
+      bool going_on = DecodePpmSymbol();
+      take_again();
+      if (!going_on) break;
+      continue;
+    }
+
+    uint32_t symbol = DecodeSymbol(at, main_table);
+    if (symbol < kEndOfBlockSymbol) {
+      window[write_pos] = uint8_t(symbol);
+      write_pos = (write_pos + 1) & kWindowMask;
+      // A second symbol fits in this turn: at most 15 bits of the 56 cached, one more
+      // window byte, and its match decoding refills the cache as in any turn.
+      symbol = DecodeSymbol(at, main_table);
+      if (symbol < kEndOfBlockSymbol) {
+        window[write_pos++] = uint8_t(symbol);
+        continue;
+      }
+    }
+    if (symbol >= kFirstLongSymbol) {
+      write_pos = DecodeLongMatch(at, symbol, write_pos);
+    } else if (symbol >= kFirstShortSymbol) {
+      write_pos = DecodeShortMatch(at, symbol, write_pos);
+    } else if (symbol >= kFirstRepeatSymbol) {
+      write_pos = DecodeRepeatMatch(at, symbol, write_pos);
+    } else if (symbol == kLastMatchSymbol) {
+      if (last_length != 0) write_pos = CopyMatch(write_pos, last_length, last_distance);
+    } else {
+      hand_back();
+      bool going_on = symbol == kEndOfBlockSymbol ? ReadBlockEnd() : filters.ReadFilterDefinition(reader, out);
+      take_again();
+      if (!going_on) break;
+    }
   }
+  hand_back();
+  // A PPM match may have flushed past the expected size; nothing more is written then.
+  if (out.written_size > out.expected_size) return;
+  FlushWindow(out, filters);
 }
 
 bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
@@ -259,7 +317,7 @@ bool LzDecoder::DecodePpmSymbol() {
       // PPM matches run up to 287 bytes, past the main loop's margin: room is made first.
       uint32_t total = uint32_t(length) + kPpmLongMatchMinLength;
       if (!FlushIfShortOfRoom(total)) return false;
-      CopyMatch(total, distance + kPpmLongMatchMinDistance);
+      out.write_pos = CopyMatch(out.write_pos, total, distance + kPpmLongMatchMinDistance);
       return true;
     }
     case kPpmRunMatch: {
@@ -267,7 +325,7 @@ bool LzDecoder::DecodePpmSymbol() {
       if (length < 0) return false;
       uint32_t total = uint32_t(length) + kPpmRunMatchMinLength;
       if (!FlushIfShortOfRoom(total)) return false;
-      CopyMatch(total, 1);
+      out.write_pos = CopyMatch(out.write_pos, total, 1);
       return true;
     }
     default:

@@ -40,14 +40,19 @@ class LzDecoder {
   void PerEntryReset();
   bool ReadCodeTables();
   bool ReadBlockEnd();
-  void DecodeLongMatch(uint32_t symbol);
-  void DecodeRepeatMatch(uint32_t symbol);
+  // The main loop keeps the read position and write_pos in locals; the match decoders take
+  // and return them.
+  void DecodeLzBlocks();
+  uint32_t DecodeLongMatch(BitCache& at, uint32_t symbol, uint32_t write_pos);
+  uint32_t DecodeShortMatch(BitCache& at, uint32_t symbol, uint32_t write_pos);
+  uint32_t DecodeRepeatMatch(BitCache& at, uint32_t symbol, uint32_t write_pos);
   void PushDistance(uint32_t distance);
   // One PPM step; false ends the entry.
   bool DecodePpmSymbol();
   // Makes room for a match of up to length bytes; false when the entry has reached its size.
   bool FlushIfShortOfRoom(uint32_t length);
-  void CopyMatch(uint32_t length, uint32_t distance);
+  // Copies a match to write_pos; returns the (masked) position after it.
+  uint32_t CopyMatch(uint32_t write_pos, uint32_t length, uint32_t distance);
 
   BitReader reader;
   LzWindow out;  // window, positions and the write stage's counters

@@ -56,22 +56,25 @@ TEST(WindowWrap, MatchesAcrossSeveralWindowPasses) {
 
 TEST(WindowWrap, LongestMatchIntoExactlyThatMuchRoom) {
   // Before the first flush the free room is window size minus the output. With exactly
-  // 260 bytes left, a 260-byte match fills the window to the last byte; the data must
-  // still be flushed in full rather than taken for an empty window.
-  std::mt19937 rng(11);
-  Stream s;
-  Grow(s.w, s.expect, rng, kWindow - 260 - 600);
-  while (s.expect.bytes.size() < kWindow - 260) {
-    uint8_t c = uint8_t(rng());
-    s.w.Main(c);
-    s.expect.Literal(c);
+  // 260 bytes left (or 261 and a literal first), a 260-byte match fills the window to the
+  // last byte; the data must still be flushed in full rather than taken for an empty window.
+  for (uint32_t literals_first : {0u, 1u, 2u}) {
+    std::mt19937 rng(11);
+    Stream s;
+    Grow(s.w, s.expect, rng, kWindow - 260 - 600);
+    while (s.expect.bytes.size() < kWindow - 260 - literals_first) {
+      uint8_t c = uint8_t(rng());
+      s.w.Main(c);
+      s.expect.Literal(c);
+    }
+    for (uint32_t i = 0; i < literals_first; i++) { s.w.Main('L'); s.expect.Literal('L'); }
+    EmitLongMatch(s.w, s.expect, 260, 0x40000);
+    Grow(s.w, s.expect, rng, s.expect.bytes.size() + 5000);
+    s.w.EndOfEntry(false);
+    std::vector<uint8_t> out = DecodeOne(s.w.Finish(), int64_t(s.expect.bytes.size()));
+    ASSERT_EQ(out.size(), s.expect.bytes.size()) << literals_first;
+    EXPECT_TRUE(out == s.expect.bytes) << literals_first;
   }
-  EmitLongMatch(s.w, s.expect, 260, 0x40000);
-  Grow(s.w, s.expect, rng, s.expect.bytes.size() + 5000);
-  s.w.EndOfEntry(false);
-  std::vector<uint8_t> out = DecodeOne(s.w.Finish(), int64_t(s.expect.bytes.size()));
-  ASSERT_EQ(out.size(), s.expect.bytes.size());
-  EXPECT_TRUE(out == s.expect.bytes);
 }
 
 TEST(WindowWrap, LiteralOnlyEntryIsWrittenInOneFlush) {

@@ -218,6 +218,20 @@ case $scenario in
     module_exit
     expect "exit code after Cancel" 255 "$GUI_EXIT"
     ;;
+  environment_in_values)
+    # Values are expanded with the process environment, which names the module as sfxname.
+    printf 'Title=Setup from %%sfxname%%\r\nPath=.\\%%QELGUI_FOLDER%%\r\n' >"$out/script.txt"
+    make_installer "$out/script.txt"
+    caption="Setup from $(winepath -w "$work/setup.exe" 2>/dev/null | tr -d '\r')"
+    QELGUI_FOLDER=from-environment start_module "$work" setup.exe
+    drive wait "$caption" 60000
+    expect "destination from the environment" "from-environment" "$(drive text "$caption" 101)"
+    shot start-dialog
+    drive click "$caption" 1
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "files installed" yes "$(installed from-environment)"
+    ;;
   no_script)
     make_installer -
     start_module "$work" setup.exe

@@ -1,0 +1,54 @@
+// Views of the PPM model's records inside its heap. Every reference stored in the heap is a
+// 4-byte little-endian offset from the heap start (0 is null), so the model is the same on
+// 32- and 64-bit builds; fields are read byte-wise, so no alignment or aliasing is assumed.
+#pragma once
+#include <cstdint>
+
+inline uint32_t HeapLoad16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+inline uint32_t HeapLoad32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void HeapStore16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void HeapStore32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// One symbol's statistics: 6 bytes, two to a unit.
+struct PpmState {
+  uint8_t Symbol;
+  uint8_t Freq;
+  uint8_t successor_bytes[4];  // a context, or a position in the text area
+
+  uint32_t Successor() const { return HeapLoad32(successor_bytes); }
+  void SetSuccessor(uint32_t ref) { HeapStore32(successor_bytes, ref); }
+};
+static_assert(sizeof(PpmState) == 6 && alignof(PpmState) == 1);
+
+// A context: exactly one 12-byte unit. With a single state, that state (OneState) lies over
+// FreqTotal and States; the model reads FreqTotal of such a context as those bytes.
+struct PpmContext {
+  uint8_t raw[12];
+
+  uint32_t SymbolCount() const { return HeapLoad16(raw); }
+  void SetSymbolCount(uint32_t n) { HeapStore16(raw, n); }
+  uint32_t FreqTotal() const { return HeapLoad16(raw + 2); }
+  void SetFreqTotal(uint32_t total) { HeapStore16(raw + 2, total); }
+  uint32_t States() const { return HeapLoad32(raw + 4); }
+  void SetStates(uint32_t ref) { HeapStore32(raw + 4, ref); }
+  uint32_t Parent() const { return HeapLoad32(raw + 8); }
+  void SetParent(uint32_t ref) { HeapStore32(raw + 8, ref); }
+  PpmState* OneState() { return reinterpret_cast<PpmState*>(raw + 2); }
+};
+static_assert(sizeof(PpmContext) == 12 && alignof(PpmContext) == 1);
+
+inline void SwapStates(PpmState* a, PpmState* b) {
+  PpmState t = *a;
+  *a = *b;
+  *b = t;
+}

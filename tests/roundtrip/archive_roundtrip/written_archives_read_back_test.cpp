@@ -36,7 +36,7 @@ const std::vector<TreeFile>& SampleTree() {
       {"tree/\xE6\x97\xA5\xE6\x9C\xAC/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB", "cjk", 1300000000, 0},
       {"tree/\xF0\x9F\x98\x80.png", "emoji", 1200000000, 0},
       {"tree/deep/a/b/c/d.bin", Pattern(65537), 1100000000, 999999900},
-      {"tree/big.bin", Pattern(3 * 1024 * 1024 + 3), 1000000000, 0},
+      {"tree/big.bin", Pattern(1024 * 1024 + 3), 1000000000, 0},  // crosses the writer's 1 MB copy chunk
   };
   return tree;
 }
@@ -88,9 +88,10 @@ TEST_P(ArchivesReadBack, ExtractedTreeEqualsTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     NameFormsAndLayouts, ArchivesReadBack,
-    ::testing::Values(ArchiveCase{"automatic-names", {}}, ArchiveCase{"utf8-names", {"--utf8-names"}},
-                      ArchiveCase{"wide-names", {"--wide-names"}}, ArchiveCase{"solid", {"-s"}},
-                      ArchiveCase{"stored", {"-m0"}}, ArchiveCase{"stored-solid", {"-m0", "-s"}}),
+    ::testing::Values(ArchiveCase{"automatic-names", {"-m0"}}, ArchiveCase{"utf8-names", {"-m0", "--utf8-names"}},
+                      ArchiveCase{"wide-names", {"-m0", "--wide-names"}}, ArchiveCase{"default-solid", {"-s"}},
+                      ArchiveCase{"stored", {"-m0"}}, ArchiveCase{"stored-solid", {"-m0", "-s"}},
+                      ArchiveCase{"fastest", {"-m1"}}, ArchiveCase{"smallest-solid", {"-m5", "-s"}}),
     [](const ::testing::TestParamInfo<ArchiveCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)

@@ -41,6 +41,6 @@ uint8_t BitReader::NextInputByte() {
   if (at.byte_pos > kInputSize - kRefillMargin) RefillInput();
   // After a failed refill the position would run on without end: it stops at the tail
   // instead and reads zeros, and the main loop's refill check ends the entry.
-  if (at.byte_pos >= kInputSize + kInputTailPad - 4) return 0;
+  if (at.byte_pos >= kInputSize + kInputTailPad - kMaxReadAhead) return 0;
   return in_buf[at.byte_pos++];
 }

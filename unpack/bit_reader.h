@@ -13,10 +13,14 @@ constexpr int kInputSize = 32768;
 // The main loop refills once byte_pos passes read_top - kRefillMargin; no loop turn consumes
 // that many bytes.
 constexpr int kRefillMargin = 30;
-// Damaged data may carry reads past read_top until the next refill check fails: at most one
-// table header (22 bytes) plus a 4-byte peek after a successful refill. The zeroed tail keeps
-// those reads inside the allocation.
+// Reads reach at most this far past the read position: the bit cache loads 8 bytes from up
+// to 8 bytes ahead (a 16-bit peek needs only 4).
+constexpr int kMaxReadAhead = 16;
+// Damaged data may carry the read position past read_top until the next refill check fails:
+// at most one table header (22 bytes) after a successful refill. The zeroed tail keeps those
+// positions and their read-ahead inside the allocation.
 constexpr int kInputTailPad = 64;
+static_assert(22 + kMaxReadAhead <= kInputTailPad, "tail pad too short");
 
 // Read position in the input window. The decoding loops copy it into a local so it stays
 // in registers across window stores (byte stores may alias any member).

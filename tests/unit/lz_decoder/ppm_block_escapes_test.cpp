@@ -19,8 +19,10 @@ class ScriptedPpm : public LzPpmModel {
  public:
   std::deque<int> script;
   int headers_read = 0;
+  int extra_header_bytes = 0;  // read through NextInputByte after the header byte
   bool InitFromStream(BitReader& input, int& escape) override {
     uint8_t header = input.NextInputByte();
+    for (int i = 0; i < extra_header_bytes; i++) input.NextInputByte();
     headers_read++;
     if ((header & 0x80) == 0) return false;
     if (header & 0x7F) escape = header & 0x7F;
@@ -124,4 +126,18 @@ TEST(PpmBlockEscapes, LongMatchWithLittleRoomLeftInTheWindow) {
   std::vector<uint8_t> out = run.Decode({0x80}, int64_t(e.bytes.size()));
   ASSERT_EQ(out.size(), e.bytes.size());
   EXPECT_TRUE(out == e.bytes);
+}
+
+TEST(PpmBlockEscapes, ModelReadingFarPastTheInput) {
+  // A model may pull bytes long after the packed data ended; the byte position stops inside
+  // the input buffer and the entry ends at the main loop's next refill check.
+  for (int extra : {10, 40000, 100000}) {
+    PpmRun run;
+    run.model.extra_header_bytes = extra;
+    for (int i = 0; i < 1000; i++) run.model.script.push_back('x');
+    std::vector<uint8_t> stream(50000, 0x11);
+    stream[0] = 0x80;
+    std::vector<uint8_t> out = run.Decode(stream, 1000);
+    EXPECT_LE(out.size(), 1000u) << extra;
+  }
 }

@@ -27,7 +27,8 @@ bool SetAttributes(const char* name, const char16_t* nameW, uint32_t attributes)
 bool ClearAttributes(const char* name, const char16_t* nameW);
 bool IsDirectoryAttr(uint32_t attributes);
 bool RemoveFile(const char* name, const char16_t* nameW);
-// dest holds MAX_NAME_UNITS bytes and may be src; src is kept when the call fails.
+// dest holds MAX_NAME_UNITS bytes and may be src; src is kept when the call fails. The
+// result is backslash-separated on every platform, like the paths the program builds.
 void FullPathName(const char* src, char* dest);
 
 struct FoundEntry {

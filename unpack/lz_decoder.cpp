@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "unpack/lz_window_flush.h"
+#include "unpack/ppm_filter_source.h"
 
 // The match decoders are called from the hot loop only: inlined there, the loop's local
 // read position stays in registers.
@@ -302,9 +303,10 @@ bool LzDecoder::DecodePpmSymbol() {
     case kPpmEndOfEntry:
     case -1:
       return false;
-    case kPpmFilterDefinition:
-      // Filter definitions are not decoded by this build: the entry ends as damaged data.
-      return false;
+    case kPpmFilterDefinition: {
+      PpmFilterSource source(*ppm_model);
+      return filters.ReadDefinition(source, out);
+    }
     case kPpmLongMatch: {
       uint32_t distance = 0;
       for (int i = 0; i < 3; i++) {

@@ -10,6 +10,7 @@
 #include "unpack/lz_ppm_model.h"
 #include "unpack/lz_symbols.h"
 #include "unpack/lz_window.h"
+#include "unpack/ppm_model.h"
 
 class PackedIo;
 
@@ -29,9 +30,11 @@ class LzDecoder {
   // Damaged data ends the entry early: the caller's CRC over the output reports it.
   void DecodeEntry(int unpack_version, bool solid);
 
-  // The model that decodes PPM blocks; without one, a PPM block counts as damaged data.
-  // The decoder does not own it.
+  // The model that decodes PPM blocks: the decoder's own unless another is given (tests
+  // script one); the decoder does not own a given model.
   void UsePpmModel(LzPpmModel* model) { ppm_model = model; }
+  // The heap a PPM block asked for could not be allocated (the caller reports it).
+  bool PpmHeapFailed() const { return ppm.HeapFailed(); }
 
  private:
   enum class BlockKind { kLz, kPpm };
@@ -75,5 +78,6 @@ class LzDecoder {
   BlockKind block_kind = BlockKind::kLz;
   int ppm_escape = 2;
   bool ppm_failed = false;
-  LzPpmModel* ppm_model = nullptr;
+  PpmModel ppm;  // its heap is freed with the decoder
+  LzPpmModel* ppm_model = &ppm;
 };

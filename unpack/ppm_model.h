@@ -31,6 +31,7 @@ class PpmModel final : public LzPpmModel {
   // out of memory; the block counts as undecodable).
   bool HeapFailed() const { return heap_failed; }
   const PpmAllocator& Heap() const { return allocator; }
+  int Order() const { return model_order; }
 
  private:
   struct SeeContext {

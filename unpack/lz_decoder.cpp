@@ -96,7 +96,8 @@ QEL_HOT_INLINE uint32_t LzDecoder::DecodeLongMatch(BitCache& at, uint32_t symbol
   uint32_t length_slot = symbol - kFirstLongSymbol;
   uint32_t length = kLengthSlots.base[length_slot] + kLongMatchMinLength;
   if (kLengthSlots.bits[length_slot] != 0) length += at.ReadBits(kLengthSlots.bits[length_slot]);
-  // Up to 20 bits so far this turn; the distance takes up to 44 more.
+  // Up to 35 bits so far this turn (a literal, this symbol, its length bits); the distance
+  // takes up to 44 more.
   at.Fill();
 
   uint32_t distance_slot = DecodeSymbol(at, distance_table);

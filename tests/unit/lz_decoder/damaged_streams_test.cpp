@@ -139,7 +139,7 @@ TEST(DamagedStreams, FailedBlocksEndTheEntryKeepingWhatCameBefore) {
   w.Literals("def");
   w.EndOfEntry(false);
   EXPECT_EQ(AsText(DecodeOne(w.Finish(), 6)), "abc");
-  // A PPM block header without a model: nothing at all.
+  // A PPM block that continues a model never started (header bit 5 clear): nothing at all.
   EXPECT_TRUE(DecodeOne({0x80, 0x12, 0x34, 0x56}, 10).empty());
 }
 

@@ -30,6 +30,34 @@ inline uint8_t PaethPredict(int prev, int up, int upleft) {
   return uint8_t(other ^ ((prev ^ other) & take_prev));
 }
 
+// The three channels decoded side by side: three independent chains run about three times as
+// fast as one. Only for widths that are whole pixels, where up and upleft always belong to the
+// byte's own channel, so the result is that of decoding the channels one after another.
+void DecodeRgbChannelsTogether(const uint8_t* src, uint8_t* dst, uint32_t length, uint32_t width) {
+  const uint8_t* in[kRgbChannels];
+  in[0] = src;
+  for (uint32_t c = 1; c < kRgbChannels; c++) in[c] = in[c - 1] + (length + kRgbChannels - c) / kRgbChannels;
+  uint8_t p0 = 0, p1 = 0, p2 = 0;
+  uint32_t i = 0;
+  for (; i + kRgbChannels <= length && i < width; i += kRgbChannels) {
+    dst[i] = p0 = uint8_t(p0 - *in[0]++);
+    dst[i + 1] = p1 = uint8_t(p1 - *in[1]++);
+    dst[i + 2] = p2 = uint8_t(p2 - *in[2]++);
+  }
+  for (; i + kRgbChannels <= length; i += kRgbChannels) {
+    const uint8_t* upper = dst + (i - width);
+    dst[i] = p0 = uint8_t(PaethPredict(p0, upper[3], upper[0]) - *in[0]++);
+    dst[i + 1] = p1 = uint8_t(PaethPredict(p1, upper[4], upper[1]) - *in[1]++);
+    dst[i + 2] = p2 = uint8_t(PaethPredict(p2, upper[5], upper[2]) - *in[2]++);
+  }
+  uint8_t prev[kRgbChannels] = {p0, p1, p2};
+  for (uint32_t c = 0; i + c < length; c++) {  // the last, incomplete pixel
+    uint32_t at = i + c;
+    uint8_t predicted = at >= width ? PaethPredict(prev[c], dst[at - width + 3], dst[at - width]) : prev[c];
+    dst[at] = uint8_t(predicted - *in[c]);
+  }
+}
+
 struct AudioChannel {
   int prev = 0, prevdelta = 0;
   int d1 = 0, d2 = 0, d3 = 0;
@@ -91,13 +119,17 @@ void NativeRgb(uint8_t* memory, uint32_t length, uint32_t width, uint32_t red_po
   uint8_t* dst = memory + length;
   // With w = width - 3, "i - w >= 3" is i >= width, and up is dst[i - width + 3]. Widths below
   // 3 put up at most 3 bytes ahead of i: still inside memory.
-  for (uint32_t c = 0; c < kRgbChannels; c++) {
-    uint8_t prev = 0;
-    uint32_t i = c;
-    for (; i < length && i < width; i += kRgbChannels) dst[i] = prev = uint8_t(prev - *src++);
-    for (; i < length; i += kRgbChannels) {
-      const uint8_t* upper = dst + (i - width);
-      dst[i] = prev = uint8_t(PaethPredict(prev, upper[3], upper[0]) - *src++);
+  if (width % kRgbChannels == 0) {
+    DecodeRgbChannelsTogether(src, dst, length, width);
+  } else {
+    for (uint32_t c = 0; c < kRgbChannels; c++) {
+      uint8_t prev = 0;
+      uint32_t i = c;
+      for (; i < length && i < width; i += kRgbChannels) dst[i] = prev = uint8_t(prev - *src++);
+      for (; i < length; i += kRgbChannels) {
+        const uint8_t* upper = dst + (i - width);
+        dst[i] = prev = uint8_t(PaethPredict(prev, upper[3], upper[0]) - *src++);
+      }
     }
   }
   for (int64_t i = red_position; i < int64_t(length) - 2; i += kRgbChannels) {

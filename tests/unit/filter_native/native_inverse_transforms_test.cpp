@@ -245,7 +245,7 @@ TEST(NativeInverseTransforms, RgbRoundTrip) {
 TEST(NativeInverseTransforms, AudioRoundTrip) {
   std::mt19937 rng(5);
   for (uint32_t length : kLengths)
-    for (uint32_t channels : {1u, 2u, 4u, 6u}) {
+    for (uint32_t channels : {1u, 2u, 4u, 6u, 16u, 17u, 40u}) {
       // A triangle wave with noise, so the predictor's weights move.
       Bytes plain(length);
       for (uint32_t i = 0; i < length; i++) {

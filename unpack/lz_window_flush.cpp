@@ -4,10 +4,15 @@
 
 #include "unpack/packed_io.h"
 
-// Bytes arriving once the expected size is reached are dropped and not counted, so a
-// damaged entry cannot run written_size (and the work done) past it by more than a piece.
+// Bytes past the expected size are dropped but still counted: written_size then exceeds
+// the expected size, which is what stops the main loop. (Were a piece arriving exactly at
+// the expected size left uncounted, a damaged stream could keep the decoder copying
+// matches for as long as its input lasts.)
 void WriteClipped(LzWindow& out, const uint8_t* data, uint32_t length) {
-  if (out.written_size >= out.expected_size) return;
+  if (out.written_size >= out.expected_size) {
+    out.written_size += length;
+    return;
+  }
   int64_t room = out.expected_size - out.written_size;
   uint32_t count = room < int64_t(length) ? uint32_t(room) : length;
   if (count > 0) out.sink->WriteUnpacked(data, count);

@@ -93,6 +93,35 @@ TEST(DamagedStreams, EndlessLastMatchStopsAtExpectedSize) {
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0; }));
 }
 
+TEST(DamagedStreams, OutputGoingOnAfterExactlyTheExpectedSizeStopsDecoding) {
+  // A flush that ends exactly at the expected size, then a stream of one-bit symbols 258
+  // (260 bytes each): decoding must stop at the next flush instead of running through all
+  // of the input.
+  std::vector<uint8_t> lengths(404, 0);
+  lengths['a'] = 3;
+  lengths[256] = 3;
+  lengths[258] = 1;
+  lengths[298] = 3;
+  lengths[299] = 1;  // distance slot 0: distance 1
+  LzStreamWriter w;
+  w.Tables(lengths, false);
+  w.Main('a');
+  // 1 + 16255 * 258 + 252 = 0x400000 - 261: the next turn starts with 261 bytes of room.
+  for (int i = 0; i < 16255; i++) { w.Main(298); w.bits.Put(31, 5); w.Dist(0); }
+  w.Main(298); w.bits.Put(25, 5); w.Dist(0);
+  const int64_t size = 0x400000 - 261;
+  for (int i = 0; i < 4'000'000; i++) w.Main(258);
+  MemoryIo io;
+  io.input = w.Finish();
+  LzDecoder decoder(&io);
+  ASSERT_TRUE(decoder.AllocateWindow());
+  decoder.SetExpectedSize(size);
+  decoder.DecodeEntry(29, false);
+  ASSERT_EQ(io.output.size(), size_t(size));
+  EXPECT_TRUE(std::all_of(io.output.begin(), io.output.end(), [](uint8_t b) { return b == 'a'; }));
+  EXPECT_LT(io.read_pos, io.input.size() / 4);
+}
+
 TEST(DamagedStreams, DistancesBeforeTheFirstByteCopyZeros) {
   LzStreamWriter w;
   ExpectedOutput expect;

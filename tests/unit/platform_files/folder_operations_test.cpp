@@ -35,6 +35,12 @@ TEST_F(FolderOperations, CreateParentPathMakesEveryFolderButTheFileName) {
   EXPECT_TRUE(IsDirectoryAttr(GetAttributes(Narrow("x\\y").c_str(), nullptr)));
 }
 
+TEST_F(FolderOperations, ForwardSlashesDoNotSplitTheWalk) {
+  // Only backslashes separate here, so "p/q" is one step whose parent "p" never gets made.
+  CreateParentPath(Narrow("p/q\\f.txt").c_str(), nullptr, true);
+  EXPECT_FALSE(PathExists(Narrow("p").c_str(), nullptr));
+}
+
 TEST_F(FolderOperations, CreateParentPathWalksTheWideName) {
   std::u16string wide = Wide(u"\u0444\u0430\u0439\u043b\\\u4e2d\\f.txt");
   CreateParentPath("ignored?", wide.c_str(), true);

@@ -194,8 +194,12 @@ void TransferEntry(Extractor& x, ArchiveReader& reader, DiskFile& output, const 
   }
   if (modes.test) return;
   if (broken) {
-    // A kept broken file holds only what was written, never preallocated space.
-    if (!output.AllowDelete) output.TruncateHere();
+    // A kept broken file holds only what was written, never preallocated space, and is
+    // closed here: destruction would leave a file it may not remove open.
+    if (!output.AllowDelete) {
+      output.TruncateHere();
+      output.CloseFile();
+    }
     return;
   }
   output.SetTimes(&entry.mod_time, nullptr, nullptr);

@@ -89,6 +89,22 @@ TEST(BrokenEntries, OutputIsRemovedAndTheNextEntryStillComesOut) {
   }
 }
 
+TEST(BrokenEntries, KeptBrokenFileHoldsOnlyWhatWasWritten) {
+  Session session;
+  Entry longer_claim = Stored("kept.txt", "short");  // preallocated to 5000, 5 bytes written
+  longer_claim.unpacked_size = 5000;
+  const std::string path = session.Write("k.qel", Archive({BuildEntry(longer_claim)}));
+  std::filesystem::create_directory(session.folder + "/out");
+  ExtractOptions options;
+  options.FileMasks.AddString("*", nullptr);
+  options.AddArchiveName(path.c_str(), nullptr);
+  StrCopyBounded(options.ExtractPath, (session.folder + "/out/").c_str(), sizeof options.ExtractPath);
+  options.KeepBroken = true;
+  RunExtractionWith(options);
+  EXPECT_EQ(ReadFile(session.folder + "/out/kept.txt"), "short");
+  EXPECT_EQ(ErrorState.ExitCode, 3);
+}
+
 TEST(BrokenEntries, TestModeReportsTheSameFailuresAndWritesNothing) {
   for (const BrokenCase& c : BrokenCases()) {
     if (c.entry.packed_size == 100) continue;

@@ -71,7 +71,6 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
     }
     std::memcpy(options.Password, password.data(), password.size());  // ExtractOptions wipes its copy
   }
-  options.Command[0] = 'X';
   options.FileMasks.AddString("*", nullptr);
   options.TestOnly = test_only;
   options.NoPrompts = no_prompt || yes;

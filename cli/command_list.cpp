@@ -24,13 +24,15 @@ std::string EntryName(const FileHeader& entry) {
   return pack::Utf16ToUtf8(pack::OemToUtf16(entry.name));
 }
 
+// Windows attribute bits as letters: folder, read-only, hidden, system, archive.
 std::string AttributeLetters(const FileHeader& entry) {
-  std::string letters = ".....";
-  if (entry.IsDirectory() || (entry.attributes & kAttrDirectory)) letters[0] = 'D';
-  if (entry.attributes & kAttrReadOnly) letters[1] = 'R';
-  if (entry.attributes & 0x02) letters[2] = 'H';
-  if (entry.attributes & 0x04) letters[3] = 'S';
-  if (entry.attributes & kAttrArchive) letters[4] = 'A';
+  const struct {
+    uint32_t bit;
+    char letter;
+  } kLetters[] = {{0x10, 'D'}, {0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}};
+  std::string letters;
+  for (const auto& l : kLetters) letters += (entry.attributes & l.bit) ? l.letter : '.';
+  if (entry.IsDirectory()) letters[0] = 'D';
   return letters;
 }
 

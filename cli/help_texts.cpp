@@ -39,7 +39,8 @@ constexpr const char kAdd[] =
     "  --lang TABLE      with --sfx: a translation table placed after the module\n"
     "  -p                encrypt file data; the password is asked on the terminal\n"
     "  --password-file F encrypt file data with the first line of F as password\n"
-    "                    (printable ASCII, at most 127 characters)\n"
+    "                    (printable ASCII, at most 127 characters); every entry gets a\n"
+    "                    random salt, so encrypted archives differ from run to run\n"
     "\n"
     "Times are written as local time; SOURCE_DATE_EPOCH, when set, is the latest time\n"
     "written, and the same inputs always give the same bytes.\n";

@@ -46,16 +46,14 @@ enum EndFlag : uint16_t {
   kEndReservedSpace = 0x0004,
 };
 
+// Entries are written as from Windows, so that readers keep their attributes.
 enum HostOs : uint8_t {
-  kHostMsDos = 0,
   kHostWin32 = 2,
-  kHostUnix = 3,
 };
 
+// Stored; compressed entries use kMethodStored + level (1..5).
 enum Method : uint8_t {
   kMethodStored = 0x30,
-  kMethodFastest = 0x31,
-  kMethodBest = 0x35,
 };
 
 constexpr uint8_t kUnpackVersion = 29;

@@ -68,6 +68,17 @@ TEST(NoPartialArchives, ArchiveInsideItsOwnInputIsNotStored) {
   EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
 }
 
+TEST(NoPartialArchives, BaseFolderOptionNamesEntriesFromThere) {
+  const fs::path root = FreshFolder("base-folder");
+  WriteBytes(root / "stage" / "bin" / "app.exe", "app");
+  const QelRun add = RunQel({"a", "-C", "stage", "out.qel", "."}, root);
+  ASSERT_EQ(add.exit_code, 0) << add.output;
+  const QelRun list = RunQel({"l", "out.qel"}, root);
+  EXPECT_NE(list.output.find(" bin\\app.exe\n"), std::string::npos) << list.output;
+  EXPECT_EQ(list.output.find("stage"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
+}
+
 TEST(NoPartialArchives, UpLevelAndRootedPathsAreStoredRelative) {
   const fs::path root = FreshFolder("up-level");
   WriteBytes(root / "data" / "a.txt", "a");

@@ -79,6 +79,17 @@ TEST(NoPartialArchives, BaseFolderOptionNamesEntriesFromThere) {
   EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
 }
 
+TEST(NoPartialArchives, NonAsciiArgumentsReachTheFileSystem) {
+  const fs::path root = FreshFolder("non-ascii-arguments");
+  const std::string folder = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // Cyrillic
+  WriteBytes(root / FromUtf8(folder) / "f.txt", "f");
+  const std::string archive = "caf\xC3\xA9.qel";
+  ASSERT_EQ(RunQel({"a", archive, folder}, root).exit_code, 0);
+  EXPECT_TRUE(fs::exists(root / FromUtf8(archive)));
+  ASSERT_EQ(RunQel({"x", "-o", "\xC3\xBC" "ber", archive}, root).exit_code, 0);
+  EXPECT_TRUE(fs::exists(root / FromUtf8("\xC3\xBC" "ber") / FromUtf8(folder) / "f.txt"));
+}
+
 TEST(NoPartialArchives, UpLevelAndRootedPathsAreStoredRelative) {
   const fs::path root = FreshFolder("up-level");
   WriteBytes(root / "data" / "a.txt", "a");

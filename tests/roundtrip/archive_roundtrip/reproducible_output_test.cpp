@@ -23,7 +23,9 @@ fs::path Inputs(const std::string& name, int64_t file_time) {
 
 TEST(ReproducibleOutput, TwoRunsGiveIdenticalBytes) {
   const fs::path root = Inputs("twice", 1650000000);
-  ASSERT_EQ(RunQel({"a", "--comment", "comment.txt", "one.qel", "in"}, root).exit_code, 0);
+  const QelRun first = RunQel({"a", "--comment", "comment.txt", "one.qel", "in"}, root);
+  ASSERT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.output, "") << "no progress or chatter when the output is not a terminal";
   ASSERT_EQ(RunQel({"a", "--comment", "comment.txt", "two.qel", "in"}, root).exit_code, 0);
   const std::vector<uint8_t> one = ReadBytes(root / "one.qel");
   EXPECT_FALSE(one.empty());

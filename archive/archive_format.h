@@ -5,8 +5,17 @@
 
 namespace qel_format {
 
-inline constexpr uint8_t kMarker[7] = {'Q', 'e', 'l', '!', 0x1A, 0x07, 0x00};
 inline constexpr int kMarkerSize = 7;
+
+// The marker is "Qel!" 0x1A 0x07 0x00. It is never kept as one 7-byte constant: the module
+// searches its own file for it, and a whole copy in the module's image would be found first.
+inline bool MarkerAt(const uint8_t* p) {
+  static constexpr uint8_t kTail[5] = {'l', '!', 0x1A, 0x07, 0x00};
+  if (p[0] != 'Q' || p[1] != 'e') return false;
+  for (int i = 0; i < 5; i++)
+    if (p[2 + i] != kTail[i]) return false;
+  return true;
+}
 inline constexpr int kPrefixSize = 7;        // header_crc, block_type, block_flags, header_size
 inline constexpr int kMainHeaderSize = 13;   // fixed part of the main header
 inline constexpr int kFirstBlockOffset = kMarkerSize + kMainHeaderSize;  // also the encryption boundary
@@ -74,7 +83,6 @@ inline constexpr int kNameWorkSize = 4096;   // at most 4095 name bytes are take
 inline constexpr int kUtf8NameUnits = 1022;  // UTF-8 names decode into at most this many units
 
 // Attributes the format uses.
-inline constexpr uint32_t kAttrReadOnly = 0x01;
 inline constexpr uint32_t kAttrVolumeLabel = 0x08;
 inline constexpr uint32_t kAttrDirectory = 0x10;
 inline constexpr uint32_t kAttrArchive = 0x20;

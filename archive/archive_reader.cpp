@@ -70,7 +70,7 @@ void ArchiveReader::RequireArchive(bool enable_broken) {
 
 bool ArchiveReader::FindMarker() {
   archive_start = 0;
-  if (MemCompareBlock(marker_bytes, kMarker, kMarkerSize) == 0) return true;
+  if (MarkerAt(marker_bytes)) return true;
   uint8_t* window = static_cast<uint8_t*>(MemAlloc(kSearchWindow));
   if (window == nullptr) ReportMemoryError();
   const int64_t window_start = Position();
@@ -81,7 +81,7 @@ bool ArchiveReader::FindMarker() {
   const int32_t read = ReadBlock(window, static_cast<uint32_t>(starts + kMarkerSize - 1));
   bool found = false;
   for (int32_t i = 0; i < starts && i + kMarkerSize <= read; i++) {
-    if (window[i] == kMarker[0] && MemCompareBlock(window + i, kMarker, kMarkerSize) == 0) {
+    if (MarkerAt(window + i)) {
       archive_start = static_cast<uint32_t>(window_start + i);
       SeekTo(archive_start, FromStart);
       ReadBlock(marker_bytes, kMarkerSize);

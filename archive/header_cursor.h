@@ -39,11 +39,8 @@ class HeaderCursor {
     read_pos_ = count > UINT32_MAX - read_pos_ ? UINT32_MAX : read_pos_ + count;
   }
 
-  uint32_t ReadPos() const { return read_pos_; }
   // The parsed extent, clipped to what was read: the "processed bytes" of the CRC rule.
   uint32_t ProcessedBytes() const { return read_pos_ < filled_ ? read_pos_ : filled_; }
-  uint32_t Filled() const { return filled_; }
-  const uint8_t* Bytes() const { return bytes_; }
 
  private:
   const uint8_t* bytes_;

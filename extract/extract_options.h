@@ -30,7 +30,7 @@ struct ExtractOptions {
   // 1-based number of the first mask that selects the entry, or 0.
   int MatchFileMasks(const FileHeader& entry, bool* exact);
 
-  char Command[2] = {};
+  char Command[2] = {};  // the command letter of the run ("X" in the module)
   StringList FileMasks;
   StringList ArchiveNames;
   char ExtractPath[MAX_NAME_UNITS] = {};

@@ -46,7 +46,6 @@ struct Extractor {
   char DestName[MAX_NAME_UNITS] = {};
   char16_t DestNameW[MAX_NAME_UNITS] = {};
   int32_t TotalFileCount = 0;
-  bool PrevExtracted = false;
   bool SignatureFound = false;
 };
 
@@ -105,16 +104,14 @@ void ExtractFolder(Extractor& x, ArchiveReader& reader) {
     CreateParentPath(x.DestName, nameW, true);
     made = MakeDirectory(x.DestName, nameW, entry.attributes);
   }
-  if (made) {
-    x.PrevExtracted = true;
-  } else if (exists) {
-    SetAttributes(x.DestName, nameW, entry.attributes);
-    x.PrevExtracted = true;
-  } else {
+  if (!made && !exists) {
     ReportError(GetMessage(MsgCannotCreateFolder), x.DestName);
     SetExitCode(Exit::CreateFailed);
+    return;
   }
-  if (x.PrevExtracted) SetDirectoryTimes(x.DestName, &entry.mod_time, nullptr, nullptr);
+  // A folder that was already there takes the archived attributes too.
+  if (!made) SetAttributes(x.DestName, nameW, entry.attributes);
+  SetDirectoryTimes(x.DestName, &entry.mod_time, nullptr, nullptr);
 }
 
 // Creates the output, with one retry under a name whose unusable characters became '_'.
@@ -205,14 +202,12 @@ void TransferEntry(Extractor& x, ArchiveReader& reader, DiskFile& output, const 
   output.SetTimes(&entry.mod_time, nullptr, nullptr);
   output.CloseFile();
   output.SetAttributesByName(entry.attributes);
-  x.PrevExtracted = true;
 }
 
 // One file entry; false stops the archive.
 bool ExtractFileEntry(Extractor& x, ArchiveReader& reader) {
   FileHeader& entry = reader.file_header;
   DataPipeline& pipeline = x.Pipeline;
-  x.PrevExtracted = false;
   if (x.SignatureFound) return false;
   OemToAnsi(entry.name, entry.name);
   bool selected = x.options.MatchFileMasks(entry, nullptr) != 0;
@@ -318,7 +313,6 @@ void ExtractArchive(Extractor& x) {
   x.Pipeline.archive_size = reader.Length();
   if (x.options.Password[0] != 0) StrCopyBounded(x.Password, x.options.Password, sizeof x.Password);
   x.Pipeline.continues_in_next_volume = false;
-  x.PrevExtracted = false;
   x.SignatureFound = false;
   while (ExtractEntry(x, reader, reader.ReadNextHeader())) {
   }

@@ -114,7 +114,6 @@ struct ExtractionRun {
     std::filesystem::create_directory(destination);
     const std::string path = session.Write(name, archive);
     ExtractOptions options;
-    options.Command[0] = 'X';
     options.FileMasks.AddString("*", nullptr);
     options.AddArchiveName(path.c_str(), nullptr);
     StrCopyBounded(options.ExtractPath, (destination + "/").c_str(), sizeof options.ExtractPath);

@@ -284,7 +284,8 @@ void LzDecoder::DecodeLzBlocks() {
 
 bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
   if (out.FreeSpace() <= length) FlushWindow(out, filters);
-  return out.written_size <= out.expected_size;
+  // A match into bytes not yet passed on would destroy them: the entry ends instead.
+  return out.written_size <= out.expected_size && out.FreeSpace() > length;
 }
 
 bool LzDecoder::DecodePpmSymbol() {

@@ -52,7 +52,8 @@ class LzDecoder {
   void PushDistance(uint32_t distance);
   // One PPM step; false ends the entry.
   bool DecodePpmSymbol();
-  // Makes room for a match of up to length bytes; false when the entry has reached its size.
+  // Makes room for a match of up to length bytes; false when the entry has reached its size,
+  // or when a filter range still being filled holds back so much that no room can be made.
   bool FlushIfShortOfRoom(uint32_t length);
   // Copies a match to write_pos; returns the (masked) position after it.
   uint32_t CopyMatch(uint32_t write_pos, uint32_t length, uint32_t distance);

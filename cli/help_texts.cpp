@@ -32,7 +32,8 @@ constexpr const char kAdd[] =
     "  --utf8-names      store every name in the UTF-8 form\n"
     "  --wide-names      store every name in the encoded wide form\n"
     "                    (default: plain names for ASCII, the encoded wide form otherwise)\n"
-    "  -m0 .. -m5        store (-m0) or compress, fastest (-m1) to smallest (-m5)\n"
+    "  -m0 .. -m5        store (-m0) or compress, fastest (-m1) to smallest (-m5);\n"
+    "                    default -m3; files over 1 GiB are always stored\n"
     "  -s                solid archive: compressed files form one continuous stream\n"
     "  --sfx MODULE      write MODULE first: the result is an installer\n"
     "  --sfx-default     the same with the qelsfx*.exe next to qel\n"
@@ -47,6 +48,7 @@ constexpr const char kAdd[] =
 
 constexpr const char kAddStoreOnly[] =
     "This build has no compressor: only -m0 (store) is available, and it is the default.\n";
+
 
 constexpr const char kSfx[] =
     "qel sfx [--lang TABLE] [MODULE] ARCHIVE INSTALLER\n"

@@ -12,7 +12,14 @@
 //   its escape:                             14006, 16384 of 16384
 //   'B' in the root with 'A' masked:        65, 66 of 256 (255 states and an escape of 1)
 //   an escape from the fresh root:          256, 257 of 257
-// and coded with the carry-less coder into the bytes below.
+// After "AAB" the binary context {'A'} has gained 'B' (UpdateModel promotes it: 'A' 10 -> 20,
+// total 20 + 2 (escape estimate for p = 13897) + 1; 'B' gets 5 and the total 28), and the
+// root holds 'A' 9 at index 63 and 'B' 5 (total 269):
+//   'A' in the root:                        63, 72 of 269, which leads to the promoted context
+//   'A' there (top edge):                   19, 20 of 28
+//   'B' there (top and bottom edge):        24, 25 and 20, 21 of 28
+// and coded with the carry-less coder into the bytes below (edges: the code value at the
+// interval's start or just below its end, so a total off by one changes the symbol).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -49,6 +56,16 @@ TEST(PpmHandWorkedSymbols, RootThenBinaryContext) {
 
 TEST(PpmHandWorkedSymbols, EscapeFromTheBinaryContextToTheMaskedRoot) {
   EXPECT_EQ(DecodeSome(Block({0x41, 0x02, 0x04, 0x90, 0xFE, 0x00}), 3), (std::vector<int>{'A', 'A', 'B'}));
+}
+
+TEST(PpmHandWorkedSymbols, PromotedBinaryContext) {
+  struct Case { std::vector<uint8_t> code; std::vector<int> symbols; };
+  const Case cases[] = {
+      {{0x41, 0x02, 0x04, 0xBF, 0x99, 0x39, 0xA0, 0xFF}, {'A', 'A', 'B', 'A', 'B'}},
+      {{0x41, 0x02, 0x04, 0xBE, 0x8B, 0x49, 0xB3, 0xFF}, {'A', 'A', 'B', 'A', 'A'}},
+      {{0x41, 0x02, 0x04, 0xBE, 0x8B, 0x49, 0xB4, 0x00}, {'A', 'A', 'B', 'A', 'B'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeSome(Block(c.code), 5), c.symbols);
 }
 
 TEST(PpmHandWorkedSymbols, FirstSymbolsOfTheRoot) {

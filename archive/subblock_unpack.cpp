@@ -65,6 +65,7 @@ bool ArchiveReader::UnpackSubBlock(DynArray<uint8_t>* buffer, DiskFile* output) 
     if (!decoder->AllocateWindow()) ReportMemoryError();
     decoder->SetExpectedSize(sub.unpacked_size);
     decoder->DecodeEntry(sub.unpack_version, false);
+    if (decoder->PpmHeapFailed()) ReportMemoryError();
     decoder->~LzDecoder();
     MemFree(decoder);
   }

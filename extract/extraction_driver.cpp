@@ -175,6 +175,8 @@ void TransferEntry(Extractor& x, ArchiveReader& reader, DiskFile& output, const 
     } else {
       x.Decoder.SetExpectedSize(entry.full_unpacked_size);
       x.Decoder.DecodeEntry(entry.unpack_version, entry.Has(kSolidEntry));
+      // A PPM heap the data asks for and the system cannot give is out of memory, as for the window.
+      if (x.Decoder.PpmHeapFailed()) ReportMemoryError();
     }
   }
   if (reader.IsOpen()) reader.SkipToNextBlock();

@@ -1,5 +1,5 @@
-// Table build and the slow path of decoding. The quick table is filled by running the same
-// limit search on every short prefix, so both paths give identical results on any lengths.
+// Table build and the slow path of decoding. The quick table holds, for every short prefix,
+// what the limit search gives, so both paths agree on any lengths.
 #include "unpack/huffman_table.h"
 
 #include <cstring>
@@ -48,12 +48,17 @@ void BuildHuffmanTable(const uint8_t* lengths, uint32_t count, HuffmanTable* tab
   table->symbol_count = count;
 
   // For lengths up to kQuickBits every limit is a multiple of 1 << (16 - length) or the
-  // 0xFFFF cap, so the length and position depend on the prefix alone.
-  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
-    uint32_t bits = prefix << (16 - kQuickBits);
-    uint32_t length = CodeLength(*table, bits, 1);
-    table->quick[prefix] = length <= kQuickBits ? uint16_t(SymbolAt(*table, bits, length) | length << 12) : 0;
+  // 0xFFFF cap, so the length and position depend on the prefix alone: the prefixes of
+  // length L are those from limit[L-1] up to limit[L] (rounded up to whole prefixes).
+  constexpr uint32_t kPrefixShift = 16 - kQuickBits;
+  uint32_t prefix = 0;
+  for (uint32_t length = 1; length <= kQuickBits; length++) {
+    uint32_t end = (table->limit[length] + (1u << kPrefixShift) - 1) >> kPrefixShift;
+    for (; prefix < end; prefix++) {
+      table->quick[prefix] = uint16_t(SymbolAt(*table, prefix << kPrefixShift, length) | length << 12);
+    }
   }
+  for (; prefix < (1u << kQuickBits); prefix++) table->quick[prefix] = 0;
 }
 
 uint32_t DecodeLongSymbol(const HuffmanTable& table, uint32_t bits, uint32_t* length) {

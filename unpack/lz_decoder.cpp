@@ -28,6 +28,12 @@ constexpr uint32_t kShortMatchLength = 2;
 // Fast copies move this many bytes per step; closer sources repeat byte by byte.
 constexpr uint32_t kCopyStep = 8;
 
+inline void CopyStep(uint8_t* to, const uint8_t* from) {
+  uint64_t step;
+  std::memcpy(&step, from, kCopyStep);
+  std::memcpy(to, &step, kCopyStep);
+}
+
 // Second symbol after the PPM escape character.
 constexpr int kPpmNewTables = 0;
 constexpr int kPpmEndOfEntry = 2;
@@ -179,27 +185,36 @@ QEL_HOT_INLINE uint32_t LzDecoder::CopyMatch(uint32_t write_pos, uint32_t length
   const uint32_t next_pos = (dest + length) & kWindowMask;
 
   bool wraps = src + length > kWindowSize || dest + length > kWindowSize;
-  // A source at least one step behind, or ahead of the destination, reads every byte
-  // before this copy overwrites it.
-  bool steps_safe = src > dest || dest - src >= kCopyStep;
-  if (!wraps && steps_safe) {
-    uint8_t* to = window + dest;
-    const uint8_t* from = window + src;
-    uint32_t done = 0;
-    for (; done + kCopyStep <= length; done += kCopyStep) {
-      uint64_t chunk;
-      std::memcpy(&chunk, from + done, kCopyStep);
-      std::memcpy(to + done, &chunk, kCopyStep);
-    }
-    for (; done < length; done++) to[done] = from[done];
-  } else if (!wraps) {
-    for (uint32_t i = 0; i < length; i++) window[dest + i] = window[src + i];
-  } else {
+  if (wraps) {
     for (uint32_t i = 0; i < length; i++) {
       window[dest] = window[src];
       dest = (dest + 1) & kWindowMask;
       src = (src + 1) & kWindowMask;
     }
+    return next_pos;
+  }
+  uint8_t* to = window + dest;
+  const uint8_t* from = window + src;
+  // A source at least one step behind reads every byte after the copy has written it, as
+  // a byte-by-byte copy would; so does one ahead that does not overlap. Only whole steps
+  // inside [to, to + length) are written: bytes past it are the oldest in the window and
+  // later matches may still read them.
+  bool steps_safe = src < dest ? dest - src >= kCopyStep : src - dest >= length;
+  if (steps_safe && length >= kCopyStep) {
+    uint32_t done = 0;
+    for (; done + kCopyStep <= length; done += kCopyStep) CopyStep(to + done, from + done);
+    if (done < length) CopyStep(to + length - kCopyStep, from + length - kCopyStep);
+  } else if (steps_safe && length >= 4) {
+    // Here the ranges do not overlap: read both halves, then write.
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + length - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + length - 4, &tail, 4);
+  } else if (distance == 1) {
+    std::memset(to, *from, length);
+  } else {
+    for (uint32_t i = 0; i < length; i++) to[i] = from[i];
   }
   return next_pos;
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/lz_decoder/lz_test_model.h"
-#include "tests/unit/lz_decoder/lz_test_stream.h"
+#include "tests/unit/lz_decoder/lz_test_matches.h"
 
 using namespace lztest;
 
@@ -163,4 +163,22 @@ TEST(MatchArithmetic, LongestMatchLength) {
   b.w.Main(298); b.w.bits.Put(31, 5); b.w.Dist(35); b.w.bits.Put(4095, 12); b.w.Low(15);
   b.expect.Match(260, 0x40000);
   EXPECT_EQ(b.Decode(), b.expect.bytes);
+}
+
+TEST(MatchArithmetic, CopyShapes) {
+  // Runs, overlapping sources a few bytes back, short and long far copies, and sources
+  // just ahead of the write position (a window's distance back), overlapping or not.
+  struct Case { uint32_t length, distance; };
+  const Case cases[] = {{5, 1}, {40, 1}, {7, 3}, {9, 7}, {4, 100}, {7, 100}, {8, 8}, {9, 8},
+                        {15, 8}, {16, 16}, {258, 9}, {17, 300}, {100, 0x400000 - 50},
+                        {100, 0x400000 - 200}, {5, 0x400000 - 1}, {260, 0x400000 - 3}};
+  Built b;
+  b.Noise(0x400000 + 1000);
+  for (const Case& c : cases) {
+    EmitLongMatch(b.w, b.expect, c.length, c.distance);
+    b.Literal('|');
+  }
+  std::vector<uint8_t> out = b.Decode();
+  ASSERT_EQ(out.size(), b.expect.bytes.size());
+  EXPECT_TRUE(out == b.expect.bytes);
 }

@@ -15,12 +15,14 @@ constexpr uint32_t kBinaryInterval = 128;
 constexpr uint32_t kBinaryPeriodBits = 7;
 constexpr uint32_t kBinaryRound = 1u << (kBinaryPeriodBits - 2);
 constexpr uint32_t kBinaryScale = 1u << PpmRangeDecoder::kBinaryShift;
+constexpr uint32_t kBinaryRowMask = 127;
+constexpr uint32_t kSymbolMask = 255;
 constexpr uint8_t kEscapeByProbability[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 // SEE cells adapt until their shift reaches the period.
 constexpr uint8_t kSeePeriodBits = 7;
-constexpr uint32_t kAllSymbols = 256;
-// Most states an escape can leave to choose from (a context has at most 256).
-constexpr uint32_t kMaxMaskedChoice = 256;
+constexpr uint32_t kAllSymbols = PpmModel::kMaxSymbols;
+// Most states an escape can leave to choose from: ValidStates admits no context with more.
+constexpr uint32_t kMaxMaskedChoice = PpmModel::kMaxSymbols;
 
 }  // namespace
 
@@ -30,8 +32,8 @@ int PpmModel::DecodePpmByte() {
   if (ctx->SymbolCount() != 1) {
     if (!ValidStates(ctx->States(), ctx->SymbolCount())) return Fail();
     if (!DecodeFirst(ctx)) return Fail();
-  } else {
-    DecodeBinary(ctx);
+  } else if (!DecodeBinary(ctx)) {
+    return Fail();
   }
   coder.Decode();
 
@@ -40,13 +42,16 @@ int PpmModel::DecodePpmByte() {
     // Contexts with no symbol left unmasked are passed over. A context holding fewer symbols
     // than are masked (Rescale may have dropped some) is passed over too: it has nothing
     // left to offer that its parents lack, and its count difference would be negative.
+    // Every context passed is checked: UpdateModel adds the symbol to each of them.
+    uint32_t count;
     do {
       order_drop++;
       cur_context = ctx->Parent();
       if (!ValidContext(cur_context)) return Fail();
       ctx = Context(cur_context);
-    } while (int32_t(ctx->SymbolCount()) <= masked_count);
-    if (!ValidStates(ctx->States(), ctx->SymbolCount())) return Fail();
+      count = ctx->SymbolCount();
+      if (count != 1 && !ValidStates(ctx->States(), count)) return Fail();
+    } while (int32_t(count) <= masked_count);
     if (!DecodeMasked(ctx)) return Fail();
     coder.Decode();
   }
@@ -67,12 +72,17 @@ int PpmModel::DecodePpmByte() {
   return symbol;
 }
 
-void PpmModel::DecodeBinary(PpmContext* ctx) {
+bool PpmModel::DecodeBinary(PpmContext* ctx) {
   PpmState* rs = ctx->OneState();
   high_bits_flag = high_bit_table[State(last_state)->Symbol];
+  // Binary contexts always have a parent; its symbol count picks the probability column.
+  if (!ValidContext(ctx->Parent())) return false;
   uint32_t parent_count = Context(ctx->Parent())->SymbolCount();
-  uint16_t& p = bin_prob[rs->Freq - 1][last_hit + count_to_bin[(parent_count - 1) & 0xFF] + high_bits_flag +
-                                       2 * high_bit_table[rs->Symbol] + ((run_len >> 26) & 0x20)];
+  // Row and column stay in the table whatever the (damaged) counts: frequencies of binary
+  // states run from 1 to 128, parents hold 1 to 256 symbols.
+  uint16_t& p = bin_prob[(rs->Freq - 1) & kBinaryRowMask]
+                        [last_hit + count_to_bin[(parent_count - 1) & kSymbolMask] + high_bits_flag +
+                         2 * high_bit_table[rs->Symbol] + ((run_len >> 26) & 0x20)];
   if (coder.CountWithShift() < p) {
     last_state = RefOf(rs);
     if (rs->Freq < kBinaryMaxFreq) rs->Freq++;
@@ -91,6 +101,7 @@ void PpmModel::DecodeBinary(PpmContext* ctx) {
     last_hit = 0;
     last_state = 0;
   }
+  return true;
 }
 
 bool PpmModel::DecodeFirst(PpmContext* ctx) {
@@ -148,6 +159,8 @@ bool PpmModel::DecodeMasked(PpmContext* ctx) {
   SeeContext* see;
   uint32_t scale;
   if (symbol_count != kAllSymbols) {
+    // Only the root, with all 256 symbols, has no parent.
+    if (!ValidContext(ctx->Parent())) return false;
     int32_t parent_extra = int32_t(Context(ctx->Parent())->SymbolCount()) - int32_t(symbol_count);
     uint32_t column = (int32_t(diff) < parent_extra) + 2 * (ctx->FreqTotal() < 11 * symbol_count) +
                       4 * (uint32_t(masked_count) > diff) + high_bits_flag;

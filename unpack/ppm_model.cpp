@@ -19,7 +19,7 @@ constexpr int kOrderOff = 1;
 // Runs are counted from -(order, at most 12) - 1.
 constexpr int kMaxRunOrder = 12;
 
-constexpr uint32_t kRootSymbols = 256;
+constexpr uint32_t kRootSymbols = PpmModel::kMaxSymbols;
 constexpr uint16_t kInitialBinaryEscapes[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
 constexpr uint32_t kBinaryScale = 1u << PpmRangeDecoder::kBinaryShift;
 constexpr uint8_t kSeeShift = 3;  // adaptation period of 7 bits less 4

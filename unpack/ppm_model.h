@@ -15,6 +15,8 @@ class BitReader;
 
 class PpmModel final : public LzPpmModel {
  public:
+  static constexpr uint32_t kMaxSymbols = 256;
+
   PpmModel() = default;
   PpmModel(const PpmModel&) = delete;
   PpmModel& operator=(const PpmModel&) = delete;
@@ -46,9 +48,11 @@ class PpmModel final : public LzPpmModel {
   uint32_t RefOf(const void* record) const { return uint32_t(static_cast<const uint8_t*>(record) - allocator.Heap()); }
   // Contexts lie above the text and wholly inside the heap.
   bool ValidContext(uint32_t ref) const { return ref > allocator.text_ptr && ref <= allocator.HeapEnd(); }
-  // A state array of count states lies above the text and wholly inside the heap.
+  // A state array of count states (at most 256), in whole units, lies above the text and
+  // wholly inside the heap; the unit's spare half is where UpdateModel appends a state.
   bool ValidStates(uint32_t ref, uint32_t count) const {
-    return ref > allocator.text_ptr && ref <= allocator.HeapEnd() + kPpmUnitSize - count * sizeof(PpmState);
+    return count <= kMaxSymbols && ref > allocator.text_ptr &&
+           ref + ((count + 1) >> 1) * kPpmUnitSize <= allocator.HeapEnd() + kPpmUnitSize;
   }
 
   // The state of symbol in the context at ctx_ref (its single state, if it has one); nullptr
@@ -59,7 +63,7 @@ class PpmModel final : public LzPpmModel {
   void FillDerivedTables();
   // Decodes in CurContext: false on damage.
   bool DecodeFirst(PpmContext* ctx);
-  void DecodeBinary(PpmContext* ctx);
+  bool DecodeBinary(PpmContext* ctx);
   bool DecodeMasked(PpmContext* ctx);
   // Halves the frequencies of ctx, dropping states that reach 0.
   void Rescale(PpmContext* ctx);

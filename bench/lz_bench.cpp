@@ -4,10 +4,10 @@
 #include <lzma.h>
 #include <malloc.h>
 #include <zlib.h>
+#include <time.h>
 #include <zstd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +46,10 @@ const char* const kCorpus[] = {
     "/usr/share/mingw-w64/include/winuser.h",
 };
 
-// Decode runs per decoder; the best one counts (decoders are fast, timing noise is not).
+// Runs of each fast measurement; the best one counts (the codecs are fast, noise is not).
 constexpr int kDecodeRuns = 3;
+constexpr int kFastEncodeRuns = 2;
+constexpr double kFastEncodeSeconds = 10;
 
 struct Corpus {
   std::vector<Bytes> files;
@@ -75,10 +77,18 @@ void Require(bool ok, const char* what) {
   }
 }
 
+// Processor time of this thread: on a shared machine, wall time mostly measures the other
+// processes, while every codec here runs on this one thread.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 double BestSeconds(const std::function<void()>& work) {
@@ -205,9 +215,14 @@ double MegabytesPerSecond(size_t bytes, double seconds) { return bytes / 1e6 / s
 // checking every decoded file against the original.
 bool Measure(const Codec& codec, const Corpus& corpus, bool measure_decode, Result& result) {
   std::vector<Bytes> packed(corpus.files.size());
-  const double encode_time = Seconds([&] {
+  auto encode_all = [&] {
     for (size_t i = 0; i < corpus.files.size(); ++i) packed[i] = codec.encode(corpus.files[i]);
-  });
+  };
+  double encode_time = Seconds(encode_all);
+  // A fast encoder is timed once more: its figure is the one the targets compare.
+  if (encode_time < kFastEncodeSeconds) {
+    for (int run = 1; run < kFastEncodeRuns; ++run) encode_time = std::min(encode_time, Seconds(encode_all));
+  }
   result.name = codec.name;
   result.packed = 0;
   for (const Bytes& p : packed) result.packed += p.size();

@@ -96,17 +96,11 @@ void BlockWriter::WriteBlock(BitWriter& out, const std::vector<Symbol>& symbols,
 
   if (fresh_tables) {
     SymbolStats stats;
-    size_t next_low = 0;
-    for (const Symbol& symbol : symbols) {
-      ++stats.main[symbol.main];
-      if (symbol.main >= kFirstLong) {
-        ++stats.distance[symbol.slot];
-        if (UsesLowOffset(symbol) && low_plan[next_low++] >= 0) {
-          ++stats.low_offset[low_plan[next_low - 1]];
-        }
-      } else if (symbol.main >= kFirstRepeat && symbol.main < kFirstShort) {
-        ++stats.repeat_length[symbol.slot];
-      }
+    for (const Symbol& symbol : symbols) stats.Add(symbol);
+    // Low offsets as planned: repeat symbols counted, offsets covered by a repeat not.
+    stats.low_offset.fill(0);
+    for (int8_t code : low_plan) {
+      if (code >= 0) ++stats.low_offset[code];
     }
     const SymbolStats counted = WithBlockEnd(stats);
     const TableLengths lengths = LengthsFor(counted);

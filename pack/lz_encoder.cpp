@@ -28,15 +28,17 @@ struct LevelSettings {
 // Fast levels are bound by cache misses in the 4 MB window: every chain step may miss
 // twice, so their chains stay short and they skip the short-match tables.
 constexpr LevelSettings kLevelSettings[] = {
-    {4, 16, ParseKind::kLazy, 0, false},       // -m1: greedy
-    {6, 32, ParseKind::kLazy, 8, false},       // -m2
-    {8, 32, ParseKind::kLazy, 16, false},      // -m3
+    {2, 16, ParseKind::kLazy, 0, false},       // -m1: greedy
+    {3, 24, ParseKind::kLazy, 4, false},       // -m2
+    {4, 32, ParseKind::kLazy, 8, false},       // -m3
     {32, 96, ParseKind::kOptimal, 0, true},    // -m4
     {192, 192, ParseKind::kOptimal, 0, true},  // -m5
 };
 
-// Input bytes per splitting segment: the granularity at which new tables may start.
-constexpr size_t kSegmentSize = size_t{64} << 10;
+// Input bytes per splitting segment: the granularity at which new tables may start. Each
+// segment costs a few table builds to weigh, which the fast levels feel.
+constexpr size_t kFastSegmentSize = size_t{256} << 10;
+constexpr size_t kOptimalSegmentSize = size_t{64} << 10;
 
 const LevelSettings& SettingsFor(int level) {
   if (level < kLzFastestLevel || level > kLzBestLevel) {
@@ -67,7 +69,9 @@ class LzEncoderState {
       const uint32_t begin = finder_.Append(data + done, piece);
       const uint32_t end = begin + static_cast<uint32_t>(piece);
       for (uint32_t segment = begin; segment < end;) {
-        const uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + kSegmentSize));
+        const size_t segment_size =
+            settings_.parse == ParseKind::kOptimal ? kOptimalSegmentSize : kFastSegmentSize;
+        const uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + segment_size));
         symbols.clear();
         Parse(segment, segment_end, symbols);
         splitter.AddSegment(symbols);

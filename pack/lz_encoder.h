@@ -18,6 +18,14 @@ inline constexpr int kLzBestLevel = 5;
 
 class LzEncoderState;
 
+// A filter definition to send in front of the entry's byte at `start` (symbol 257 and
+// then `bytes`, 8 bits each: the flags byte, its length bytes and the definition). The
+// data given with it must already be transformed for the filter; built in pack/filter_*.
+struct LzFilterDefinition {
+  uint64_t start = 0;
+  std::vector<uint8_t> bytes;
+};
+
 class LzEncoder {
  public:
   // Throws std::invalid_argument for a level outside kLzFastestLevel..kLzBestLevel.
@@ -32,6 +40,10 @@ class LzEncoder {
   // whose header carries the solid flag; the first entry of a run may pass either.
   // Every stream ends with the end-of-entry mark, so size 0 gives a short, valid stream.
   std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid);
+  // The same with filter definitions, sorted by start, each start below size. Throws
+  // std::invalid_argument otherwise.
+  std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid,
+                                   const std::vector<LzFilterDefinition>& filters);
 
   int level() const { return level_; }
 

@@ -16,6 +16,7 @@ inline constexpr uint32_t kMaxMatch = 260;  // the longest long match (258 + 2 a
 // Main alphabet.
 inline constexpr int kMainSymbols = 299;
 inline constexpr int kEndOfBlock = 256;
+inline constexpr int kFilterDefinition = 257;  // followed by a definition's bytes (filters)
 inline constexpr int kRepeatLast = 258;    // the last match again, same length and distance
 inline constexpr int kFirstRepeat = 259;   // 259..262: recent distance 0..3, length coded
 inline constexpr int kFirstShort = 263;    // 263..270: length 2, distance 1..256

@@ -1,6 +1,8 @@
 // Symbol counts, table lengths from counts and parser prices (see lz_statistics.h).
 #include "pack/lz_statistics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "pack/lz_huffman.h"
@@ -37,14 +39,18 @@ bool AddBits(const std::array<uint32_t, N>& counts, const TableLengths& lengths,
   return true;
 }
 
-// Prices of one alphabet: every symbol counted once more than seen, so unseen symbols
-// still get a finite (long) price.
+// Prices of one alphabet: the information content of each symbol, rounded to whole bits
+// and kept within the code length limit. Every symbol counts as seen half a time more
+// than it was, so unseen ones get a finite (long) price. This stands in for the code
+// lengths the block will get: close enough to steer a parser, and far cheaper to learn.
 template <size_t N>
 void PricesInto(const std::array<uint32_t, N>& counts, std::array<uint32_t, N>& prices) {
-  std::vector<uint32_t> smoothed(N);
-  for (size_t i = 0; i < N; ++i) smoothed[i] = counts[i] * 2 + 1;
-  const std::vector<uint8_t> lengths = LimitedCodeLengths(smoothed, kMaxCodeLength);
-  for (size_t i = 0; i < N; ++i) prices[i] = lengths[i];
+  double total = 0;
+  for (uint32_t count : counts) total += count + 0.5;
+  for (size_t i = 0; i < N; ++i) {
+    const double bits = std::log2(total / (counts[i] + 0.5));
+    prices[i] = static_cast<uint32_t>(std::clamp(std::lround(bits), 1L, long{kMaxCodeLength}));
+  }
 }
 
 constexpr int kDistanceOffset = kMainSymbols;

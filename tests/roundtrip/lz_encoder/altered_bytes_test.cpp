@@ -138,8 +138,8 @@ TEST(LzEncoderRoundTrip, DataLongerThanTheWindowWraps) {
 }
 
 TEST(LzEncoderRoundTrip, SolidRunContinuesWindowAndTables) {
-  std::vector<Bytes> entries = {WordText(30000, 5), WordText(5000, 5), {}, Bytes{'z'},
-                                RandomBytes(3000, 6), WordText(40000, 5), Records(20000, 2)};
+  std::vector<Bytes> entries = {RandomBytes(30000, 5), RandomBytes(5000, 5), {}, Bytes{'z'},
+                                WordText(3000, 6), WordText(40000, 6), Records(20000, 2)};
   for (int level = kLzFastestLevel; level <= kLzBestLevel; ++level) {
     SCOPED_TRACE(level);
     LzEncoder encoder(level);
@@ -151,9 +151,9 @@ TEST(LzEncoderRoundTrip, SolidRunContinuesWindowAndTables) {
       sizes.push_back(entries[i].size());
       solid.push_back(i != 0);
     }
-    // The second entry repeats the start of the first: with the window continued it is a
-    // handful of matches (and perhaps new tables), far below what 5000 bytes of text take.
-    EXPECT_LT(packed[1].size(), 300u);
+    // The second entry repeats the start of the first (random bytes, so it has no other
+    // matches): with the window continued it is a few matches instead of 5000 literals.
+    EXPECT_LT(packed[1].size(), 200u);
     const std::vector<Bytes> out = DecodeRun(packed, sizes, solid);
     for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(out[i] == entries[i]) << "entry " << i;
   }

@@ -22,6 +22,9 @@ constexpr uint32_t kMaxLzMatchLength = 260;
 // starts with more free window than this, so no turn reaches bytes not yet passed on, and a
 // full window never looks empty.
 constexpr uint32_t kMaxTurnOutput = 1 + kMaxLzMatchLength;
+// Most input a turn consumes: a literal (15 bits) and a long match (15 + 5 + 15 + 14 + 15
+// bits), 79 bits, which move the byte position on by at most 10.
+constexpr uint32_t kMaxTurnInput = 10;
 constexpr uint32_t kLongMatchMinLength = 3;
 constexpr uint32_t kRepeatMatchMinLength = 2;
 constexpr uint32_t kShortMatchLength = 2;
@@ -241,27 +244,41 @@ void LzDecoder::DecodeLzBlocks() {
     in_ppm_block = block_kind == BlockKind::kPpm;
   };
 
+  // Turns that can run without the refill and flush checks: both would stay quiet.
+  uint32_t unchecked_turns = 0;
   for (;;) {
     write_pos &= kWindowMask;
     at.Fill();
-    if (at.BytePos() > border) {
-      hand_back();
-      bool refilled = reader.RefillInput();
-      take_again();
-      if (!refilled) break;
-    }
-    if (((flushed_pos - write_pos) & kWindowMask) <= kMaxTurnOutput && flushed_pos != write_pos) {
-      hand_back();
-      FlushWindow(out, filters);
-      if (out.written_size > out.expected_size) return;
-      flushed_pos = out.flushed_pos;
-    }
-    if (in_ppm_block) {
-      hand_back();
-      bool going_on = DecodePpmSymbol();
-      take_again();
-      if (!going_on) break;
-      continue;
+    if (unchecked_turns > 0) {
+      unchecked_turns--;
+    } else {
+      if (at.BytePos() > border) {
+        hand_back();
+        bool refilled = reader.RefillInput();
+        take_again();
+        if (!refilled) break;
+      }
+      if (((flushed_pos - write_pos) & kWindowMask) <= kMaxTurnOutput && flushed_pos != write_pos) {
+        hand_back();
+        FlushWindow(out, filters);
+        if (out.written_size > out.expected_size) return;
+        flushed_pos = out.flushed_pos;
+      }
+      if (in_ppm_block) {
+        hand_back();
+        bool going_on = DecodePpmSymbol();
+        take_again();
+        if (!going_on) break;
+        continue;
+      }
+      // Each later turn moves at most kMaxTurnInput bytes on and writes at most
+      // kMaxTurnOutput, so for this many turns the read position stays within the border
+      // and the free window above the flush threshold.
+      int input_room = border - at.BytePos();
+      uint32_t window_room = flushed_pos == write_pos ? kWindowSize : (flushed_pos - write_pos) & kWindowMask;
+      uint32_t input_turns = input_room > 0 ? uint32_t(input_room) / kMaxTurnInput : 0;
+      uint32_t window_turns = (window_room - kMaxTurnOutput - 1) / kMaxTurnOutput;
+      unchecked_turns = input_turns < window_turns ? input_turns : window_turns;
     }
 
     uint32_t symbol = DecodeSymbol(at, main_table);
@@ -288,6 +305,7 @@ void LzDecoder::DecodeLzBlocks() {
       hand_back();
       bool going_on = symbol == kEndOfBlockSymbol ? ReadBlockEnd() : filters.ReadFilterDefinition(reader, out);
       take_again();
+      unchecked_turns = 0;
       if (!going_on) break;
     }
   }

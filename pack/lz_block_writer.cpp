@@ -124,7 +124,10 @@ void BlockWriter::WriteCode(BitWriter& out, int index) {
 
 void BlockWriter::WriteSymbol(BitWriter& out, const Symbol& symbol, int low_offset_code) {
   WriteCode(out, symbol.main);
-  if (symbol.main >= kFirstLong) {
+  if (symbol.main == kFilterDefinition) {
+    if (filter_definitions_ == nullptr) throw std::logic_error("filter symbol without definitions");
+    for (uint8_t byte : filter_definitions_->at(symbol.distance_extra).bytes) out.Write(byte, 8);
+  } else if (symbol.main >= kFirstLong) {
     out.Write(symbol.length_extra, symbol.length_bits);
     WriteCode(out, kDistanceOffset + symbol.slot);
     if (symbol.slot > kLastDirectDistanceSlot) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "pack/lz_encoder.h"
+
 #include "pack/lz_bit_writer.h"
 #include "pack/lz_statistics.h"
 #include "pack/lz_symbols.h"
@@ -29,6 +31,11 @@ class BlockWriter {
   // otherwise under the live tables (which must code every one of them).
   void WriteBlock(BitWriter& out, const std::vector<Symbol>& symbols, bool fresh_tables);
 
+  // Where symbol 257 finds its definition bytes: its distance_extra indexes this list.
+  void UseFilterDefinitions(const std::vector<LzFilterDefinition>* definitions) {
+    filter_definitions_ = definitions;
+  }
+
   // End of block, new tables follow (symbol 256, bit 1).
   void WriteBlockEnd(BitWriter& out);
   // End of entry; a following solid entry goes on with the current tables (256, bits 00).
@@ -48,6 +55,7 @@ class BlockWriter {
   // The decoder's previous low offset. Its repeat count is always 0 between blocks: the
   // writer only sends the repeat symbol when the whole run lies in the same block.
   uint32_t prev_low_offset_ = 0;
+  const std::vector<LzFilterDefinition>* filter_definitions_ = nullptr;
 };
 
 }  // namespace lz

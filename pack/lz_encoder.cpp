@@ -58,12 +58,16 @@ class LzEncoderState {
       : settings_(settings),
         finder_(settings.chain_depth, settings.nice_length, settings.short_matches) {}
 
-  std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid) {
+  std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid,
+                              const std::vector<LzFilterDefinition>& filters) {
+    CheckFilterStarts(filters, size);
     if (!solid || !started_) FullReset();
     started_ = true;
     lz::BitWriter out;
+    writer_.UseFilterDefinitions(&filters);
     lz::BlockSplitter splitter(writer_, out);
     std::vector<lz::Symbol> symbols;
+    size_t next_filter = 0;
     for (size_t done = 0; done < size;) {
       const size_t piece = std::min(size - done, lz::MatchFinder::kMaxAppend);
       const uint32_t begin = finder_.Append(data + done, piece);
@@ -71,8 +75,20 @@ class LzEncoderState {
       for (uint32_t segment = begin; segment < end;) {
         const size_t segment_size =
             settings_.parse == ParseKind::kOptimal ? kOptimalSegmentSize : kFastSegmentSize;
-        const uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + segment_size));
+        uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + segment_size));
         symbols.clear();
+        // A filtered range starts where the decoder stands when it reads the definition,
+        // so the parse stops at each range and the definition leads the next segment.
+        const uint64_t offset = done + (segment - begin);
+        for (; next_filter < filters.size() && filters[next_filter].start == offset; ++next_filter) {
+          lz::Symbol definition;
+          definition.main = lz::kFilterDefinition;
+          definition.distance_extra = static_cast<uint32_t>(next_filter);
+          symbols.push_back(definition);
+        }
+        if (next_filter < filters.size() && filters[next_filter].start < offset + (segment_end - segment)) {
+          segment_end = segment + static_cast<uint32_t>(filters[next_filter].start - offset);
+        }
         Parse(segment, segment_end, symbols);
         splitter.AddSegment(symbols);
         segment = segment_end;
@@ -80,10 +96,19 @@ class LzEncoderState {
       done += piece;
     }
     splitter.FinishEntry();
+    writer_.UseFilterDefinitions(nullptr);
     return out.Finish();
   }
 
  private:
+  static void CheckFilterStarts(const std::vector<LzFilterDefinition>& filters, size_t size) {
+    for (size_t i = 0; i < filters.size(); ++i) {
+      if (filters[i].start >= size || (i > 0 && filters[i].start < filters[i - 1].start)) {
+        throw std::invalid_argument("filter definitions must be sorted and start inside the entry");
+      }
+    }
+  }
+
   void FullReset() {
     finder_.Reset();
     history_ = lz::DistanceHistory{};
@@ -114,5 +139,10 @@ LzEncoder::LzEncoder(int level)
 LzEncoder::~LzEncoder() = default;
 
 std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid) {
-  return state_->Encode(data, size, solid);
+  return state_->Encode(data, size, solid, {});
+}
+
+std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid,
+                                            const std::vector<LzFilterDefinition>& filters) {
+  return state_->Encode(data, size, solid, filters);
 }

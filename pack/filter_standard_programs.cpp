@@ -1,0 +1,126 @@
+// Standard filter code, forged once per process. CRC-32 is affine over GF(2) in the bits
+// of its input, and so is the check byte, so the effect of flipping each free bit is
+// measured and a small elimination picks the flips that reach the wanted values.
+#include "pack/filter_standard_programs.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "unpack/crc32.h"
+
+namespace pack {
+namespace {
+
+struct StandardRow {
+  FilterKind kind;
+  uint32_t length;
+  uint32_t crc;
+};
+
+constexpr StandardRow kStandardRows[] = {
+    {FilterKind::kE8, 53, 0xAD576887},    {FilterKind::kE8E9, 57, 0x3CD7E57E},
+    {FilterKind::kItanium, 120, 0x3769893F}, {FilterKind::kRgb, 149, 0x1C2C5DC8},
+    {FilterKind::kAudio, 216, 0xBC85E701},  {FilterKind::kDelta, 29, 0x0E06077D},
+};
+
+// Free bits: the last six bytes. 48 unknowns for 40 conditions leave room for a rank
+// shortfall of the CRC over any particular span.
+constexpr size_t kFreeBytes = 6;
+constexpr int kConditionBits = 40;  // 32 CRC bits and 8 check-byte bits
+
+uint8_t XorOfRest(const std::vector<uint8_t>& code) {
+  uint8_t x = 0;
+  for (size_t i = 1; i < code.size(); ++i) x ^= code[i];
+  return x;
+}
+
+// The 40 condition bits: CRC difference from the target, and check byte mismatch.
+uint64_t Conditions(const std::vector<uint8_t>& code, uint32_t crc) {
+  const uint32_t crc_gap = Crc32Of(code.data(), code.size()) ^ crc;
+  const uint8_t check_gap = static_cast<uint8_t>(code[0] ^ XorOfRest(code));
+  return uint64_t{crc_gap} | (uint64_t{check_gap} << 32);
+}
+
+// XOR basis over condition vectors, each remembering which free bits build it.
+class Basis {
+ public:
+  void Insert(uint64_t vector, uint64_t combination) {
+    Reduce(vector, combination);
+    if (vector == 0) return;
+    const int pivot = 63 - __builtin_clzll(vector);
+    rows_[pivot] = {vector, combination, true};
+  }
+  // The free-bit combination whose conditions equal target, if any.
+  std::optional<uint64_t> Solve(uint64_t target) const {
+    uint64_t combination = 0;
+    Reduce(target, combination);
+    if (target != 0) return std::nullopt;
+    return combination;
+  }
+
+ private:
+  struct Row {
+    uint64_t vector = 0;
+    uint64_t combination = 0;
+    bool used = false;
+  };
+  void Reduce(uint64_t& vector, uint64_t& combination) const {
+    for (int bit = kConditionBits - 1; bit >= 0; --bit) {
+      if (((vector >> bit) & 1) && rows_[bit].used) {
+        vector ^= rows_[bit].vector;
+        combination ^= rows_[bit].combination;
+      }
+    }
+  }
+  std::array<Row, kConditionBits> rows_{};
+};
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ForgeProgramCode(std::vector<uint8_t> body, uint32_t crc) {
+  if (body.size() < kFreeBytes + 1) return std::nullopt;
+  const size_t first_free = body.size() - kFreeBytes;
+  for (size_t i = first_free; i < body.size(); ++i) body[i] = 0;
+  const uint64_t base = Conditions(body, crc);
+  // The byte 0 bits enter the basis too: they move only the check condition, which
+  // frees the 48 tail bits to serve the CRC.
+  Basis basis;
+  for (int bit = 0; bit < 8; ++bit) {
+    body[0] ^= static_cast<uint8_t>(1u << bit);
+    basis.Insert(Conditions(body, crc) ^ base, uint64_t{1} << (kFreeBytes * 8 + bit));
+    body[0] ^= static_cast<uint8_t>(1u << bit);
+  }
+  for (size_t bit = 0; bit < kFreeBytes * 8; ++bit) {
+    uint8_t& byte = body[first_free + bit / 8];
+    byte ^= static_cast<uint8_t>(1u << (bit % 8));
+    basis.Insert(Conditions(body, crc) ^ base, uint64_t{1} << bit);
+    byte ^= static_cast<uint8_t>(1u << (bit % 8));
+  }
+  const std::optional<uint64_t> flips = basis.Solve(base);
+  if (!flips) return std::nullopt;
+  for (size_t bit = 0; bit < kFreeBytes * 8; ++bit) {
+    if ((*flips >> bit) & 1) body[first_free + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+  }
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((*flips >> (kFreeBytes * 8 + bit)) & 1) body[0] ^= static_cast<uint8_t>(1u << bit);
+  }
+  return body;
+}
+
+const std::vector<uint8_t>& StandardProgramCode(FilterKind kind) {
+  static const std::array<std::vector<uint8_t>, kFilterKindCount> codes = [] {
+    std::array<std::vector<uint8_t>, kFilterKindCount> forged;
+    for (const StandardRow& row : kStandardRows) {
+      // The body past the check byte is zero bits: the static-data flag stays clear.
+      std::optional<std::vector<uint8_t>> code = ForgeProgramCode(std::vector<uint8_t>(row.length), row.crc);
+      if (!code) throw std::logic_error("standard filter code cannot be forged");
+      forged[static_cast<size_t>(row.kind)] = std::move(*code);
+    }
+    return forged;
+  }();
+  const std::vector<uint8_t>& code = codes[static_cast<size_t>(kind)];
+  if (code.empty()) throw std::invalid_argument("filter has no standard code");
+  return code;
+}
+
+}  // namespace pack

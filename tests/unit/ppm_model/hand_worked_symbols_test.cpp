@@ -18,6 +18,12 @@
 //   'A' in the root:                        63, 72 of 269, which leads to the promoted context
 //   'A' there (top edge):                   19, 20 of 28
 //   'B' there (top and bottom edge):        24, 25 and 20, 21 of 28
+// After "AABAA" the order-2 context "AA" is {'B' 1} below {'A' 24, 'B' 5} (total 32):
+//   its escape: p = 16384 - 0x48F3 / 2 = 7047 (row 0; column 1 + 2 + 8 + 16 + 32 for a hit
+//   last time, a 2-symbol parent, 'A' before, 'B' >= 0x40, a negative run): 7047, 16384
+//   then {'A'} in the parent, escape estimated by SEE cell [0][1 + 8] (sum 80, shift 3):
+//   10, so 'A' is 0, 24 of 34 (top edge), and the escape 24, 34 of 34 (bottom edge), after
+//   which the root with 'A' and 'B' masked (254 of 255) gives symbol 0: 0, 1 of 255
 // and coded with the carry-less coder into the bytes below (edges: the code value at the
 // interval's start or just below its end, so a total off by one changes the symbol).
 #include <gtest/gtest.h>
@@ -66,6 +72,15 @@ TEST(PpmHandWorkedSymbols, PromotedBinaryContext) {
       {{0x41, 0x02, 0x04, 0xBE, 0x8B, 0x49, 0xB4, 0x00}, {'A', 'A', 'B', 'A', 'B'}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeSome(Block(c.code), 5), c.symbols);
+}
+
+TEST(PpmHandWorkedSymbols, EscapeEstimatedBySee) {
+  struct Case { std::vector<uint8_t> code; std::vector<int> symbols; };
+  const Case cases[] = {
+      {{0x41, 0x02, 0x04, 0xBD, 0xD6, 0x19, 0xB9, 0xFF}, {'A', 'A', 'B', 'A', 'A', 'A'}},
+      {{0x41, 0x02, 0x04, 0xBD, 0xD6, 0x19, 0xBA, 0x00, 0x00}, {'A', 'A', 'B', 'A', 'A', 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeSome(Block(c.code), 6), c.symbols);
 }
 
 TEST(PpmHandWorkedSymbols, FirstSymbolsOfTheRoot) {

@@ -1,0 +1,147 @@
+// Round trips of PPM blocks through the independently written decoder. The range coder
+// only works while both models predict identically, so any step of the encoder's model
+// out of line with the decoder's (statistics, escapes, heap exhaustion and restart, a
+// model carried across entries) shows as different or missing bytes here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pack/ppm_encoder.h"
+#include "tests/roundtrip/lz_encoder/memory_packed_io.h"
+#include "unpack/lz_decoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// Text from a vocabulary with random words made up on the way: many contexts of every
+// order, new symbols in old contexts, and enough novelty to fill a small heap.
+Bytes VariedText(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"the ", "model ", "context ", "of ", "escape ", "order ",
+                                       "\n", "symbol ", "state, ", "heap. ", "a ", "Entry "};
+  std::mt19937 random(seed);
+  Bytes bytes;
+  while (bytes.size() < size) {
+    if (random() % 4 == 0) {
+      const size_t length = 2 + random() % 9;
+      for (size_t i = 0; i < length; ++i) bytes.push_back(static_cast<uint8_t>('a' + random() % 26));
+      bytes.push_back(random() % 2 ? ' ' : static_cast<uint8_t>(random()));
+    } else {
+      const std::string word = kWords[random() % std::size(kWords)];
+      bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+// Long runs and short alphabets: frequencies reach the rescale limit quickly.
+Bytes Runs(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes;
+  while (bytes.size() < size) bytes.insert(bytes.end(), 1 + random() % 300, static_cast<uint8_t>(random() % 5));
+  bytes.resize(size);
+  return bytes;
+}
+
+// Decodes entries one after another with one decoder, as a solid run does.
+class SolidDecoder {
+ public:
+  SolidDecoder() : io_(Bytes{}), decoder_(&io_) { EXPECT_TRUE(decoder_.AllocateWindow()); }
+  Bytes Decode(const Bytes& packed, size_t expected_size, bool solid) {
+    io_.NextEntry(packed);
+    decoder_.SetExpectedSize(static_cast<int64_t>(expected_size));
+    decoder_.DecodeEntry(29, solid);
+    return io_.unpacked();
+  }
+
+ private:
+  MemoryPackedIo io_;
+  LzDecoder decoder_;
+};
+
+struct Case {
+  int order;
+  int megabytes;
+  Bytes (*make)(size_t, uint32_t);
+  size_t size;
+};
+
+class OrdersAndHeaps : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OrdersAndHeaps, EntryComesBackExactly) {
+  const Case c = GetParam();
+  const Bytes data = c.make(c.size, static_cast<uint32_t>(c.order * 131 + c.megabytes));
+  PpmEncoder encoder({c.order, c.megabytes});
+  const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
+  SolidDecoder decoder;
+  EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OrdersAndHeaps,
+    ::testing::Values(Case{2, 1, VariedText, 100000}, Case{6, 16, VariedText, 100000},
+                      Case{16, 4, VariedText, 100000}, Case{64, 64, VariedText, 60000},
+                      Case{6, 1, RandomBytes, 20000}, Case{64, 1, Runs, 100000},
+                      Case{19, 2, Runs, 50000}, Case{8, 8, RandomBytes, 3000}));
+
+// A 1 MB heap with high orders fills up within a few hundred kilobytes: the model restarts
+// several times, and both sides must run out of units at the same symbol.
+TEST(HeapExhaustion, RestartsStayInStep) {
+  for (int order : {16, 64}) {
+    const Bytes data = VariedText(450000, static_cast<uint32_t>(order));
+    PpmEncoder encoder({order, 1});
+    const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
+    EXPECT_GE(encoder.model_restarts(), 2) << "order " << order;
+    SolidDecoder decoder;
+    EXPECT_EQ(decoder.Decode(packed, data.size(), false), data) << "order " << order;
+  }
+}
+
+// Solid entries continue the model (headers without a new model), including empty and
+// one-byte entries and entries whose bytes include every escape byte candidate.
+TEST(SolidRun, ModelCarriesAcrossEntries) {
+  const std::vector<Bytes> entries = {VariedText(40000, 1), Bytes{}, Bytes{'x'}, RandomBytes(5000, 2),
+                                      VariedText(60000, 3), Bytes{2}, Runs(30000, 4)};
+  PpmEncoder encoder({8, 2});
+  SolidDecoder decoder;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Bytes packed = encoder.EncodeEntry(entries[i].data(), entries[i].size(), i != 0);
+    if (i != 0) {
+      EXPECT_EQ(packed[0] & 0x20, 0) << "entry " << i << " should continue the model";
+    }
+    EXPECT_EQ(decoder.Decode(packed, entries[i].size(), i != 0), entries[i]) << "entry " << i;
+  }
+}
+
+// A non-solid entry after a solid run stands alone: it decodes with a fresh decoder.
+TEST(SolidRun, NonSolidEntryStandsAlone) {
+  PpmEncoder encoder({6, 1});
+  const Bytes first = VariedText(20000, 5);
+  encoder.EncodeEntry(first.data(), first.size(), false);
+  const Bytes second = VariedText(20000, 6);
+  const Bytes packed = encoder.EncodeEntry(second.data(), second.size(), false);
+  SolidDecoder decoder;
+  EXPECT_EQ(decoder.Decode(packed, second.size(), false), second);
+}
+
+TEST(EdgeEntries, EmptyAndOneByte) {
+  for (const Bytes& data : {Bytes{}, Bytes{0}, Bytes{2}, Bytes{255}}) {
+    PpmEncoder encoder({2, 1});
+    const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
+    SolidDecoder decoder;
+    EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
+  }
+}
+
+}  // namespace

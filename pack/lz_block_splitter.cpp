@@ -42,6 +42,12 @@ void BlockSplitter::SendOpenBlock() {
   open_.clear();
 }
 
+void BlockSplitter::HandOver() {
+  if (!open_.empty()) SendOpenBlock();
+  if (writer_.tables_live()) writer_.WriteBlockEnd(out_);
+  writer_.DropTables();
+}
+
 void BlockSplitter::FinishEntry() {
   SendOpenBlock();
   writer_.WriteEntryEnd(out_);

@@ -19,6 +19,8 @@ class BlockSplitter {
   void AddSegment(const std::vector<Symbol>& symbols);
   // Sends what is open and the end-of-entry mark.
   void FinishEntry();
+  // Sends what is open and ends the block for one of another kind (PPM) to follow.
+  void HandOver();
 
  private:
   // A block holds at most this many symbols, which bounds the memory an entry needs.

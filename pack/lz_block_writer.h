@@ -40,6 +40,9 @@ class BlockWriter {
   void WriteBlockEnd(BitWriter& out);
   // End of entry; a following solid entry goes on with the current tables (256, bits 00).
   void WriteEntryEnd(BitWriter& out);
+  // The decoder went on with a block of another kind (PPM): it holds no tables now but
+  // keeps the stored lengths, against which the next table header may be sent.
+  void DropTables() { tables_live_ = false; }
 
  private:
   void UseTables(const TableLengths& lengths);

@@ -59,7 +59,7 @@ class LzEncoderState {
         finder_(settings.chain_depth, settings.nice_length, settings.short_matches) {}
 
   std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid,
-                              const std::vector<LzFilterDefinition>& filters) {
+                              const std::vector<LzFilterDefinition>& filters, LzStreamEnd end) {
     CheckFilterStarts(filters, size);
     if (!solid || !started_) FullReset();
     started_ = true;
@@ -95,9 +95,23 @@ class LzEncoderState {
       }
       done += piece;
     }
-    splitter.FinishEntry();
+    if (end == LzStreamEnd::kEntryEnd) {
+      splitter.FinishEntry();
+    } else {
+      splitter.HandOver();
+    }
     writer_.UseFilterDefinitions(nullptr);
     return out.Finish();
+  }
+
+  // Matches may reach these bytes later, as the decoder's window holds them.
+  void AddDecodedElsewhere(const uint8_t* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+      const size_t piece = std::min(size - done, lz::MatchFinder::kMaxAppend);
+      const uint32_t begin = finder_.Append(data + done, piece);
+      for (uint32_t pos = begin; pos < begin + piece; ++pos) finder_.Insert(pos);
+      done += piece;
+    }
   }
 
  private:
@@ -139,10 +153,19 @@ LzEncoder::LzEncoder(int level)
 LzEncoder::~LzEncoder() = default;
 
 std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid) {
-  return state_->Encode(data, size, solid, {});
+  return state_->Encode(data, size, solid, {}, LzStreamEnd::kEntryEnd);
 }
 
 std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid,
                                             const std::vector<LzFilterDefinition>& filters) {
-  return state_->Encode(data, size, solid, filters);
+  return state_->Encode(data, size, solid, filters, LzStreamEnd::kEntryEnd);
+}
+
+std::vector<uint8_t> LzEncoder::EncodePiece(const uint8_t* data, size_t size, bool solid,
+                                            LzStreamEnd end) {
+  return state_->Encode(data, size, solid, {}, end);
+}
+
+void LzEncoder::AddDecodedElsewhere(const uint8_t* data, size_t size) {
+  state_->AddDecodedElsewhere(data, size);
 }

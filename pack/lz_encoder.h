@@ -16,6 +16,10 @@ inline constexpr int kLzFastestLevel = 1;
 inline constexpr int kLzDefaultLevel = 3;
 inline constexpr int kLzBestLevel = 5;
 
+// How an LZ stream ends: with the end-of-entry mark, or handing the entry on to a block of
+// another kind (a PPM block) that the caller appends to the returned bytes.
+enum class LzStreamEnd { kEntryEnd, kHandOver };
+
 class LzEncoderState;
 
 // A filter definition to send in front of the entry's byte at `start` (symbol 257 and
@@ -44,6 +48,13 @@ class LzEncoder {
   // std::invalid_argument otherwise.
   std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid,
                                    const std::vector<LzFilterDefinition>& filters);
+
+  // Entries that mix LZ and PPM blocks are sent in pieces: an entry opens with an LZ piece
+  // (solid as for EncodeEntry; it may be empty), and every piece but the last ends with
+  // kHandOver. The bytes a PPM block decodes to go to AddDecodedElsewhere, so the window
+  // stays in step; an LZ piece after it passes solid = true and starts with new tables.
+  std::vector<uint8_t> EncodePiece(const uint8_t* data, size_t size, bool solid, LzStreamEnd end);
+  void AddDecodedElsewhere(const uint8_t* data, size_t size);
 
   int level() const { return level_; }
 

@@ -78,6 +78,9 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
     } else if (arg == "--password-file" || arg.rfind("--password-file=", 0) == 0) {
       if (!cursor.TakeValue("--password-file", value)) return UsageError("a", "--password-file needs a file");
       request.password_file = value;
+    } else if (arg == "--encrypt-headers") {
+      cursor.Take();
+      request.create.encrypt_headers = true;
     } else if (arg == "--utf8-names") {
       cursor.Take();
       request.create.name_form = pack::NameForm::kUtf8;
@@ -98,6 +101,8 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
   }
   if (request.archive.empty() || request.paths.empty()) return UsageError("a", "an archive and at least one path are needed");
   if (request.module && request.default_module) return UsageError("a", "--sfx and --sfx-default exclude each other");
+  if (request.create.encrypt_headers && !request.ask_password && !request.password_file)
+    return UsageError("a", "--encrypt-headers needs -p or --password-file");
   if (request.translation && !request.module && !request.default_module)
     return UsageError("a", "--lang needs --sfx or --sfx-default");
   return 0;

@@ -2,7 +2,6 @@
 // options. -y answers every replace question with Yes, --no-prompt keeps every existing
 // file without asking; otherwise the terminal asks.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -61,16 +60,7 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
 
   InstallConsoleHost();
   ExtractOptions options;
-  if (ask_password || password_file) {
-    std::vector<char> password;
-    const WipeOnExit wipe(password);
-    std::string error;
-    if (!ReadPassword(password_file, false, password, error)) {
-      std::fprintf(stderr, "qel: %s\n", error.c_str());
-      return pack::kExitFatal;
-    }
-    std::memcpy(options.Password, password.data(), password.size());  // ExtractOptions wipes its copy
-  }
+  if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;
   options.FileMasks.AddString("*", nullptr);
   options.TestOnly = test_only;
   options.NoPrompts = no_prompt || yes;

@@ -2,6 +2,7 @@
 // entry; the comment, when there is one, comes first. Every header is untrusted: names
 // are printed from the reader's bounded buffers only.
 #include <cinttypes>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "archive/archive_reader.h"
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
+#include "cli/password_input.h"
 #include "cli/reading_core.h"
 #include "extract/extract_options.h"
 #include "pack/pack_error.h"
@@ -68,21 +70,37 @@ void PrintEntry(const FileHeader& entry) {
 }  // namespace
 
 int RunList(const CommandContext& context) {
+  ArgumentCursor cursor(context.args);
   std::string archive;
-  for (const std::string& arg : context.args) {
+  bool ask_password = false;
+  std::optional<std::string> password_file;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
       PrintUsage("l");
       return pack::kExitSuccess;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError("l", "unknown option " + arg);
-    if (!archive.empty()) return UsageError("l", "one archive only");
-    archive = arg;
+    if (arg == "-p") {
+      cursor.Take();
+      ask_password = true;
+    } else if (arg == "--password-file" || arg.rfind("--password-file=", 0) == 0) {
+      std::string value;
+      if (!cursor.TakeValue("--password-file", value)) return UsageError("l", "--password-file needs a file");
+      password_file = value;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("l", "unknown option " + arg);
+    } else if (archive.empty()) {
+      archive = cursor.Take();
+    } else {
+      return UsageError("l", "one archive only");
+    }
   }
   if (archive.empty()) return UsageError("l", "an archive is needed");
 
   InstallConsoleHost();
   ResetErrorState();
   ExtractOptions options;
+  if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;
   if (!AddArchive(options, archive)) return UsageError("l", "archive name too long or not UTF-8");
   char name[MAX_NAME_UNITS];
   char16_t name_w[MAX_NAME_UNITS];

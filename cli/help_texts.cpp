@@ -42,6 +42,7 @@ constexpr const char kAdd[] =
     "  --password-file F encrypt file data with the first line of F as password\n"
     "                    (printable ASCII, at most 127 characters); every entry gets a\n"
     "                    random salt, so encrypted archives differ from run to run\n"
+    "  --encrypt-headers with -p: encrypt names, comment and every other header too\n"
     "\n"
     "Times are written as local time; SOURCE_DATE_EPOCH, when set, is the latest time\n"
     "written, and the same inputs always give the same bytes.\n";
@@ -70,7 +71,7 @@ constexpr const char kTest[] =
     "Unpacks every entry without writing anything and checks its CRC.\n";
 
 constexpr const char kList[] =
-    "qel l ARCHIVE\n"
+    "qel l [-p | --password-file F] ARCHIVE\n"
     "Lists name, size, packed size, modification time, attributes, method and flags.\n";
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "cli/password_input.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "crypt/secure_wipe.h"
+#include "extract/extract_options.h"
 #include "pack/path_text.h"
 
 #ifdef _WIN32
@@ -126,5 +128,18 @@ bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vec
   }
   if (!Acceptable(password, error)) return false;
   password.push_back('\0');
+  return true;
+}
+
+bool TakePassword(const std::optional<std::string>& file, ExtractOptions& options) {
+  std::vector<char> password;
+  const WipeOnExit wipe(password);
+  std::string error;
+  if (!ReadPassword(file, false, password, error)) {
+    std::fprintf(stderr, "qel: %s\n", error.c_str());
+    return false;
+  }
+  static_assert(kMaxPasswordLength < kPasswordSize);
+  std::memcpy(options.Password, password.data(), password.size());
   return true;
 }

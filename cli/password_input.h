@@ -26,3 +26,8 @@ class WipeOnExit {
 
 bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vector<char>& password,
                   std::string& error);
+
+struct ExtractOptions;
+// Reads the password for the reading core into options (which wipes its copy); prints
+// the reason and returns false when there is none.
+bool TakePassword(const std::optional<std::string>& file, ExtractOptions& options);

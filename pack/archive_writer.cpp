@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "pack/entry_encryption.h"
 #include "pack/pack_messages.h"
 #include "unpack/crc32.h"
 
@@ -25,13 +26,25 @@ bool ArchiveWriter::Write(const uint8_t* data, size_t size) {
 bool ArchiveWriter::WriteHeader(const FileHeaderFields& header) {
   if (failure_.Failed()) return false;
   const std::vector<uint8_t> bytes = BuildFileHeader(header, failure_);
-  return !bytes.empty() && Write(bytes);
+  return !bytes.empty() && WriteBlock(bytes);
+}
+
+bool ArchiveWriter::WriteBlock(const std::vector<uint8_t>& header) {
+  if (header_password_ == nullptr) return Write(header);
+  Salt salt{};
+  std::vector<uint8_t> sealed = header;
+  return EncryptUnderFreshSalt(header_password_, kUnpackVersion, sealed, salt, failure_) &&
+         Write(salt.data(), salt.size()) && Write(sealed);
 }
 
 bool ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { return Write(stub); }
 
-bool ArchiveWriter::BeginArchive(const MainHeaderFields& main) {
-  return Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(main));
+bool ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* header_password) {
+  MainHeaderFields fields = main;
+  if (header_password != nullptr) fields.flags |= kMainEncryptedHeaders;
+  const bool written = Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(fields));
+  header_password_ = header_password;
+  return written;
 }
 
 bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
@@ -44,7 +57,15 @@ bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
   header.method = kMethodStored;
   header.attributes = comment.utf16 ? kCommentIsUtf16 : 0;
   header.name.bytes = {'C', 'M', 'T'};
-  return WriteHeader(header) && Write(comment.data);
+  if (header_password_ == nullptr) return WriteHeader(header) && Write(comment.data);
+  // Behind encrypted headers the comment's text is hidden as well.
+  std::vector<uint8_t> sealed = comment.data;
+  Salt salt{};
+  if (!EncryptUnderFreshSalt(header_password_, kUnpackVersion, sealed, salt, failure_)) return false;
+  header.flags |= kEntryEncrypted;
+  header.salt = salt;
+  header.packed_size = sealed.size();
+  return WriteHeader(header) && Write(sealed);
 }
 
 bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
@@ -94,7 +115,7 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
 }
 
 bool ArchiveWriter::FinishArchive(const EndBlockFields& end) {
-  if (!Write(BuildEndBlock(end))) return false;
+  if (!WriteBlock(BuildEndBlock(end))) return false;
   out_.flush();
   if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();

@@ -34,7 +34,10 @@ class ArchiveWriter {
 
   // Anything that precedes the marker, such as an sfx module.
   bool WriteStub(const std::vector<uint8_t>& stub);
-  bool BeginArchive(const MainHeaderFields& main);
+  // With header_password (ASCII, NUL-terminated, kept alive and wiped by the caller)
+  // every later block is encrypted: an 8-byte salt in clear, then the header padded to
+  // whole AES blocks; the main header announces it.
+  bool BeginArchive(const MainHeaderFields& main, const char* header_password = nullptr);
   // The archive comment; it must precede the first entry to be found by readers.
   bool AddComment(const ArchiveComment& comment);
   // An entry whose packed data is ready; header sizes and CRC are the caller's.
@@ -52,10 +55,13 @@ class ArchiveWriter {
   bool Write(const uint8_t* data, size_t size);
   bool Write(const std::vector<uint8_t>& bytes) { return Write(bytes.data(), bytes.size()); }
   bool WriteHeader(const FileHeaderFields& header);
+  // A block header after the main header, encrypted when headers are.
+  bool WriteBlock(const std::vector<uint8_t>& header);
 
   std::ostream& out_;
   std::string archive_name_;
   bool has_entries_ = false;
+  const char* header_password_ = nullptr;
   PackFailure failure_;
 };
 

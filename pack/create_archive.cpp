@@ -4,8 +4,7 @@
 
 #include <fstream>
 
-#include "pack/crypt_cipher.h"
-#include "pack/crypt_random.h"
+#include "pack/entry_encryption.h"
 #include "pack/entry_packing.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
@@ -80,16 +79,8 @@ class EntryWriter {
 
   // Pads and encrypts body in place under a fresh salt, and marks the header.
   bool Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
-    std::array<uint8_t, 8> salt{};
-    CbcEncryptor encryptor;
-    if (!NewSalt(salt.data())) {
-      failure_.Set(kExitFatal, "the system's random source failed; nothing encrypted");
-      return false;
-    }
-    if (!encryptor.Start(options_.password, salt.data(), header.unpack_version) || !encryptor.EncryptPadded(body)) {
-      failure_.Set(kExitFatal, "cannot encrypt with this password");
-      return false;
-    }
+    Salt salt{};
+    if (!EncryptUnderFreshSalt(options_.password, header.unpack_version, body, salt, failure_)) return false;
     header.flags |= kEntryEncrypted;
     header.salt = salt;
     header.packed_size = body.size();
@@ -113,7 +104,7 @@ bool CreateArchive(const std::filesystem::path& archive, const std::vector<Input
   MainHeaderFields main;
   if (options.solid) main.flags |= kMainSolid;
   writer.WriteStub(options.stub);
-  writer.BeginArchive(main);
+  writer.BeginArchive(main, options.encrypt_headers ? options.password : nullptr);
   if (options.comment) writer.AddComment(*options.comment);
   EntryWriter entries(writer, options, progress, failure);
   for (const InputItem& item : items)

@@ -22,6 +22,8 @@ struct CreateOptions {
   // Encrypts every file's data when set: ASCII, NUL-terminated, owned (and wiped) by the
   // caller. Each entry gets a fresh random salt, so such archives differ from run to run.
   const char* password = nullptr;
+  // With password: encrypt the headers too, so names and the comment need it as well.
+  bool encrypt_headers = false;
 };
 
 bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,

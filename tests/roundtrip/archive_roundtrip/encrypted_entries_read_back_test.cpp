@@ -38,6 +38,30 @@ TEST(EncryptedEntries, RightWrongAndMissingPassword) {
   EXPECT_NE(RunQel({"t", "enc.qel"}, root).exit_code, 0);
 }
 
+TEST(EncryptedEntries, EncryptedHeadersHideNamesAndComment) {
+  const fs::path root = FreshFolder("encrypted-headers");
+  WriteBytes(root / "in" / "secret-name.txt", std::string(40, 's'));
+  WriteBytes(root / "comment.txt", "Title=hidden-title");
+  WriteBytes(root / "right.txt", "correct horse\n");
+  WriteBytes(root / "wrong.txt", "incorrect horse\n");
+  const QelRun add = RunQel(
+      {"a", "--password-file", "right.txt", "--encrypt-headers", "--comment", "comment.txt", "eh.qel", "in"}, root);
+  ASSERT_EQ(add.exit_code, 0) << add.output;
+
+  const std::vector<uint8_t> archive = ReadBytes(root / "eh.qel");
+  for (const std::string clear : {"secret-name", "hidden-title", "CMT"})
+    EXPECT_EQ(std::search(archive.begin(), archive.end(), clear.begin(), clear.end()), archive.end()) << clear;
+  EXPECT_EQ(archive[10] & 0x80, 0x80) << "main header flag";
+
+  const QelRun list = RunQel({"l", "--password-file", "right.txt", "eh.qel"}, root);
+  EXPECT_EQ(list.exit_code, 0) << list.output;
+  EXPECT_NE(list.output.find("secret-name.txt"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("Title=hidden-title"), std::string::npos) << list.output;
+  EXPECT_EQ(RunQel({"t", "--password-file", "right.txt", "eh.qel"}, root).exit_code, 0);
+  EXPECT_EQ(RunQel({"t", "--password-file", "wrong.txt", "eh.qel"}, root).exit_code, 3);
+  EXPECT_EQ(RunQel({"a", "--encrypt-headers", "x.qel", "in"}, root).exit_code, 2);
+}
+
 TEST(EncryptedEntries, PasswordsThatMeanDifferentThingsElsewhereAreRefused) {
   const fs::path root = FreshFolder("password-rules");
   WriteBytes(root / "f.txt", "x");

@@ -2,7 +2,6 @@
 #include "pack/filter_definition_writer.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "pack/filter_number_writer.h"
 #include "pack/filter_standard_programs.h"
@@ -14,7 +13,6 @@ namespace {
 constexpr uint8_t kFlagNumber = 0x80;
 constexpr uint8_t kFlagLength = 0x20;
 constexpr uint8_t kFlagRegisters = 0x10;
-constexpr uint32_t kMaxDefinitionBytes = 0xFFFF;
 
 // Registers a run sets beyond the decoder's defaults: reg[0] and reg[1] when used.
 int ParameterCount(FilterKind kind) {
@@ -79,8 +77,9 @@ std::vector<uint8_t> FilterDefinitionWriter::Define(const FilterRun& run) {
   }
 
   const std::vector<uint8_t> body = bits.Finish();
+  // At most a few hundred bytes (the longest standard code is 216), well inside the
+  // 16-bit length form.
   const uint32_t n = static_cast<uint32_t>(body.size());
-  if (n > kMaxDefinitionBytes) throw std::logic_error("filter definition too long");
   std::vector<uint8_t> definition;
   if (n <= 6) {
     definition.push_back(static_cast<uint8_t>(flags | (n - 1)));

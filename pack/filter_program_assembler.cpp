@@ -1,8 +1,6 @@
 // Instruction encoding of the filter machine, writer side (see filter_program_assembler.h).
 #include "pack/filter_program_assembler.h"
 
-#include <stdexcept>
-
 #include "pack/filter_number_writer.h"
 
 namespace pack {
@@ -27,11 +25,7 @@ void ProgramAssembler::Emit(Opcode opcode, bool byte_mode, std::vector<AsmOperan
   } else {
     bits_.Write(opcode + 24, 6);
   }
-  if (HasByteMode(opcode)) {
-    bits_.Write(byte_mode ? 1 : 0, 1);
-  } else if (byte_mode) {
-    throw std::invalid_argument("filter opcode has no byte mode");
-  }
+  if (HasByteMode(opcode)) bits_.Write(byte_mode ? 1 : 0, 1);
   for (const AsmOperand& operand : operands) WriteOperand(operand, byte_mode);
   ++count_;
 }

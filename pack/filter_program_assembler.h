@@ -27,7 +27,7 @@ class ProgramAssembler {
                            kJmp = 8, kJa = 17, kRet = 22, kShr = 25 };
 
   ProgramAssembler();
-  // Appends one instruction; byte_mode only for opcodes that carry the bit.
+  // Appends one instruction; byte_mode is dropped for opcodes without the bit.
   void Emit(Opcode opcode, bool byte_mode = false, std::vector<AsmOperand> operands = {});
   uint32_t count() const { return count_; }
   // The code bytes. The caller's last instruction must end the program (RET or JMP):

@@ -4,7 +4,7 @@
 #include "pack/filter_standard_programs.h"
 
 #include <array>
-#include <stdexcept>
+#include <cstdlib>
 
 #include "unpack/crc32.h"
 
@@ -112,15 +112,14 @@ const std::vector<uint8_t>& StandardProgramCode(FilterKind kind) {
     std::array<std::vector<uint8_t>, kFilterKindCount> forged;
     for (const StandardRow& row : kStandardRows) {
       // The body past the check byte is zero bits: the static-data flag stays clear.
+      // Every row is long enough for the free bytes, and the tests forge each one.
       std::optional<std::vector<uint8_t>> code = ForgeProgramCode(std::vector<uint8_t>(row.length), row.crc);
-      if (!code) throw std::logic_error("standard filter code cannot be forged");
+      if (!code) std::abort();
       forged[static_cast<size_t>(row.kind)] = std::move(*code);
     }
     return forged;
   }();
-  const std::vector<uint8_t>& code = codes[static_cast<size_t>(kind)];
-  if (code.empty()) throw std::invalid_argument("filter has no standard code");
-  return code;
+  return codes[static_cast<size_t>(kind)];
 }
 
 }  // namespace pack

@@ -4,10 +4,17 @@
 
 #include "platform/strings.h"
 #include "shell/run_state.h"
+#include "ui/ui_host.h"
 
 bool RequestPassword(char* password, size_t size, const char* shown_name) {
-  (void)shown_name;  // shown by the prompt, once the UI offers one
-  if (SessionPassword[0] == 0 || size == 0) return false;
+  if (size == 0) return false;
+  if (SessionPassword[0] == 0 && !CurrentUiHost().AskPassword(SessionPassword, sizeof SessionPassword, shown_name)) {
+    // The host may have written part of an answer before it was cancelled.
+    WipeSessionPassword();
+    password[0] = 0;
+    RunState = RunStateCancel;
+    return false;
+  }
   StrCopyBounded(password, SessionPassword, size);
-  return true;
+  return password[0] != 0;
 }

@@ -16,6 +16,7 @@ class QuietHost final : public UiHost {
   void AppendLogLine(bool, const char*) override {}
   void SetProgressBar(uint64_t, uint64_t) override {}
   bool AskWriteRetry(const char*, const char*) override { return false; }
+  bool AskPassword(char*, size_t, const char*) override { return false; }
   void FinishAfterFatalError() override {}
   void PumpOneMessage() override {}
 };

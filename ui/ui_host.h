@@ -3,6 +3,7 @@
 // below are what the rest of the program calls, and they forward to it. Without an
 // installed host lines are dropped and questions answered "no".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/strings.h"
@@ -15,6 +16,10 @@ class UiHost {
   virtual void SetProgressBar(uint64_t total, uint64_t processed) = 0;
   // The write-failure question with its caption; true for Retry.
   virtual bool AskWriteRetry(const char* message, const char* caption) = 0;
+  // The password prompt for an encrypted file or archive (shown_name). True for OK with the
+  // typed text, possibly empty, terminated in answer (size bytes); false for Cancel. Only
+  // the session rules of RequestPassword call it.
+  virtual bool AskPassword(char* answer, size_t size, const char* shown_name) = 0;
   // A fatal error is ending the process: show the final state and let the user read it.
   virtual void FinishAfterFatalError() = 0;
   // Handles at most one waiting event (a window message, a break from the terminal);

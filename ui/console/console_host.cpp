@@ -71,6 +71,12 @@ bool ConsoleHost::AskWriteRetry(const char* message, const char* caption) {
   return retry;
 }
 
+bool ConsoleHost::AskPassword(char* answer, size_t size, const char* shown_name) {
+  if (AskPasswordWith == nullptr) return false;
+  ClearProgressLine();
+  return AskPasswordWith(answer, size, shown_name);
+}
+
 void ConsoleHost::FinishAfterFatalError() {
   ClearProgressLine();
   fflush(stdout);

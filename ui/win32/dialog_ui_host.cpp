@@ -6,6 +6,7 @@
 
 #include "shell/run_state.h"
 #include "ui/win32/message_log.h"
+#include "ui/win32/password_dialog.h"
 #include "ui/win32/start_dialog.h"
 
 void DialogUiHost::AppendLogLine(bool isError, const char* text) { AppendLogLineToDialog(isError, text); }
@@ -17,6 +18,10 @@ bool DialogUiHost::AskWriteRetry(const char* message, const char* caption) {
   int answer = MessageBoxA(static_cast<HWND>(MessageOwner), message, caption, MB_RETRYCANCEL | MB_ICONWARNING);
   SetLastError(saved_error);
   return answer == IDRETRY;
+}
+
+bool DialogUiHost::AskPassword(char* answer, size_t size, const char* shown_name) {
+  return AskPasswordInDialog(answer, size, shown_name);
 }
 
 void DialogUiHost::FinishAfterFatalError() { ::FinishAfterFatalError(); }

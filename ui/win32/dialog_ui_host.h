@@ -1,5 +1,5 @@
 // The module's UI host: log lines, progress, the write-retry question and the fatal-error
-// state all go to the start dialog.
+// state go to the start dialog; the password prompt is a dialog owned by it.
 #pragma once
 
 #include "ui/ui_host.h"
@@ -9,6 +9,7 @@ class DialogUiHost final : public UiHost {
   void AppendLogLine(bool isError, const char* text) override;
   void SetProgressBar(uint64_t total, uint64_t processed) override;
   bool AskWriteRetry(const char* message, const char* caption) override;
+  bool AskPassword(char* answer, size_t size, const char* shown_name) override;
   void FinishAfterFatalError() override;
   void PumpOneMessage() override;
 };

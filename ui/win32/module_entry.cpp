@@ -3,6 +3,7 @@
 #include "ui/win32/windows_api.h"
 #include <commctrl.h>
 
+#include "crypt/key_derivation.h"
 #include "htmlview/win32/html_viewer.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -70,6 +71,7 @@ void FreeDialogLibraries() {
   FreeDialogLibraries();
   if (TempModeActive && SetupActions != nullptr) SetupActions->RemoveTempFolder();
   WipeSessionPassword();
+  WipeKeyCache();
   MemFree(ScriptText);
   ScriptText = nullptr;
   if (ModuleIcon != nullptr) DestroyIcon(static_cast<HICON>(ModuleIcon));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive_builder.h"
+#include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/run_state.h"
 #include "ui/ui_host.h"
@@ -23,6 +24,13 @@ class RecordingHost final : public UiHost {
   }
   void SetProgressBar(uint64_t, uint64_t) override {}
   bool AskWriteRetry(const char*, const char*) override { return false; }
+  // Answers with password_answer (null: Cancel) and records which names were asked for.
+  bool AskPassword(char* answer, size_t size, const char* shown_name) override {
+    password_prompts.push_back(shown_name);
+    if (password_answer == nullptr) return false;
+    StrCopyBounded(answer, password_answer, size);
+    return true;
+  }
   void FinishAfterFatalError() override {}
   void PumpOneMessage() override {}
 
@@ -39,6 +47,8 @@ class RecordingHost final : public UiHost {
 
   std::vector<std::string> lines;
   std::vector<std::string> errors;
+  const char* password_answer = nullptr;
+  std::vector<std::string> password_prompts;
 };
 
 // Installs a recording host and clears the run state; undoes both at the end.

@@ -1,7 +1,8 @@
 // Archives whose headers are encrypted: each block after the main header is a clear salt
 // and the AES-encrypted header padded to 16 bytes. The right password walks it; a wrong one
 // stops at the first header with the message naming the archive; a header cut off inside
-// its cipher text counts only the bytes that were really read and decrypted.
+// its cipher text counts only the bytes that were really read and decrypted. The password
+// is asked for while the archive is located, once for the whole run; Cancel ends the process.
 #include <gtest/gtest.h>
 
 #include "archive/archive_reader.h"
@@ -9,6 +10,7 @@
 #include "archive_builder.h"
 #include "crypt/aes_encrypt.h"
 #include "crypt/key_derivation.h"
+#include "platform/memory.h"
 #include "platform/strings.h"
 #include "shell/run_state.h"
 #include "test_session.h"
@@ -113,6 +115,29 @@ TEST(EncryptedHeaders, BufferCountsOnlyWholeDecryptedBlocksThatWereRead) {
   header.Fill(60);  // needs 64 more bytes; 24 remain in the file, one whole block of them
   EXPECT_EQ(header.filled, 32u);
   EXPECT_EQ(header.Padding(), 0u);
+}
+
+// The start dialog reads the setup script first: that is where the prompt appears, and the
+// extraction after it needs no second one.
+TEST(EncryptedHeaders, PasswordIsAskedWhileLocatingAndOnlyOnceInARun) {
+  Session session;
+  session.host.password_answer = kPassword;
+  const std::string path = session.Write("a.qel", EncryptedArchive());
+  uint32_t length = 0;
+  MemFree(ReadModuleComment(path.c_str(), &length));
+  EXPECT_EQ(session.host.password_prompts, std::vector<std::string>{path});
+  ExtractionRun run(session, EncryptedArchive());
+  EXPECT_EQ(session.host.password_prompts.size(), 1u);
+  EXPECT_EQ(ReadFile(run.Path("inner.txt")), "behind encrypted headers");
+  EXPECT_EQ(run.exit_code, 0) << session.host.AllErrors();
+}
+
+TEST(EncryptedHeaders, CancelledPromptEndsTheProcessAsAUserBreak) {
+  Session session;
+  session.host.password_answer = nullptr;
+  const std::string path = session.Write("a.qel", EncryptedArchive());
+  uint32_t length = 0;
+  EXPECT_EXIT(ReadModuleComment(path.c_str(), &length), ::testing::ExitedWithCode(255), "");
 }
 
 }  // namespace

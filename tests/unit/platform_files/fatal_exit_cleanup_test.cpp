@@ -36,6 +36,7 @@ class StderrHost final : public UiHost {
     fprintf(stderr, "ASKED[%s]: %s\n", caption, message);
     return asks_ <= retries_;
   }
+  bool AskPassword(char*, size_t, const char*) override { return false; }
   void FinishAfterFatalError() override { fprintf(stderr, "FINISHED lines=%d asks=%d\n", lines_, asks_); }
   void PumpOneMessage() override {}
 
@@ -152,6 +153,7 @@ TEST_F(FatalExitCleanup, AFatalErrorWhileFinishingEndsTheProcessAtOnce) {
     void AppendLogLine(bool, const char* text) override { fprintf(stderr, "LOGGED: %s\n", text); }
     void SetProgressBar(uint64_t, uint64_t) override {}
     bool AskWriteRetry(const char*, const char*) override { return false; }
+    bool AskPassword(char*, size_t, const char*) override { return false; }
     void FinishAfterFatalError() override { ReportReadError("again.bin"); }
     void PumpOneMessage() override {}
   };

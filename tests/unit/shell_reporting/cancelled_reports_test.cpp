@@ -25,6 +25,7 @@ class RecordingHost final : public UiHost {
     questions.push_back(std::string(caption) + "|" + message);
     return true;
   }
+  bool AskPassword(char*, size_t, const char*) override { return false; }
   void FinishAfterFatalError() override {}
   void PumpOneMessage() override {
     pumps++;

@@ -1,7 +1,7 @@
 # Shared shell helpers of the GUI tests (sourced). A session has its own Wine prefix with
 # a virtual desktop, so the module and the driver share one desktop and captions are
 # drawn in screenshots; the prefix is made once per build folder and then reused.
-#   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     shot NAME
+#   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     drive_succeeds ARGS...     shot NAME
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
 
 gui_begin() {
@@ -25,6 +25,8 @@ gui_begin() {
 }
 
 drive() { $GUI_WINE "$GUI_DRIVER" "$@" 2>>"$GUI_OUT/driver.log" | tr -d '\r'; }
+# The driver's own exit status, which the pipe in drive hides (for wait and gone).
+drive_succeeds() { $GUI_WINE "$GUI_DRIVER" "$@" >/dev/null 2>>"$GUI_OUT/driver.log"; }
 
 # A window found by the driver may not be painted yet: give it a moment first.
 shot() {

@@ -1,6 +1,6 @@
-// Decoder of unpack versions 29 and 36: Huffman-coded LZ blocks (and the seams for filter
-// definitions and PPM blocks) over a 4 MB circular window. Packed bytes come from, and
-// unpacked bytes go to, the PackedIo it is given; the packed data is trusted in nothing.
+// Decoder of unpack versions 29 and 36: Huffman-coded LZ blocks over a 4 MB circular window,
+// with filter definitions and PPM blocks handed to their own stages. Packed bytes come from,
+// and unpacked bytes go to, the PackedIo it is given; the packed data is trusted in nothing.
 #pragma once
 #include <cstdint>
 

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "pack/filter_forward.h"
+#include "pack/lz_encoder.h"
+
 namespace pack {
 namespace {
 
@@ -103,6 +106,16 @@ struct CellChoice {
   }
 };
 
+// Entropy only suggests a delta: LZ may find more in the raw bytes (repeated records,
+// pictures with flat areas). A quick pack of both forms decides.
+bool DeltaPacksSmaller(const uint8_t* cell, size_t size, uint32_t channels) {
+  LzEncoder encoder(kLzFastestLevel);
+  const size_t raw = encoder.EncodeEntry(cell, size, false).size();
+  const std::vector<uint8_t> delta = ForwardDelta(cell, static_cast<uint32_t>(size), channels);
+  const size_t filtered = encoder.EncodeEntry(delta.data(), delta.size(), false).size();
+  return filtered * 10 < raw * 9;
+}
+
 CellChoice JudgeCell(const uint8_t* cell, size_t size) {
   switch (JudgeX86(cell, size)) {
     case X86Verdict::kCalls:
@@ -112,7 +125,9 @@ CellChoice JudgeCell(const uint8_t* cell, size_t size) {
     case X86Verdict::kNone:
       break;
   }
-  if (const uint32_t channels = JudgeDelta(cell, size)) return {true, FilterKind::kDelta, channels};
+  if (const uint32_t channels = JudgeDelta(cell, size); channels != 0 && DeltaPacksSmaller(cell, size, channels)) {
+    return {true, FilterKind::kDelta, channels};
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Which filters pay for an entry: x86 code found by the density of plausible CALL
 // targets, 24-bit bitmaps, 16-bit PCM sound and IA-64 executables by their headers, and
-// tables of numbers by how much a per-channel delta lowers the byte entropy.
+// tables of numbers where a per-channel delta lowers the byte entropy and a trial pack
+// confirms the gain.
 #pragma once
 #include <cstddef>
 #include <cstdint>

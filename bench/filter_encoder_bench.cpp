@@ -1,0 +1,81 @@
+// Filter gain on the code part of the LZ corpus (Wine's 32- and 64-bit DLLs): packed size
+// with and without the encoder's filters, at -m3 and -m5, each stream decoded by the
+// module's decoder and compared with the original. Target: -m5 with filters at least 8%
+// smaller than without.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pack/filter_planner.h"
+#include "pack/lz_encoder.h"
+#include "tests/roundtrip/lz_encoder/memory_packed_io.h"
+#include "unpack/lz_decoder.h"
+
+namespace {
+
+const char* const kCodeCorpus[] = {
+    "/usr/lib/i386-linux-gnu/wine/i386-windows/comctl32.dll",
+    "/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll",
+    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll",
+    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/user32.dll",
+};
+
+using Bytes = std::vector<uint8_t>;
+
+bool Decodes(const Bytes& packed, const Bytes& original) {
+  MemoryPackedIo io(packed);
+  LzDecoder decoder(&io);
+  if (!decoder.AllocateWindow()) return false;
+  decoder.SetExpectedSize(static_cast<int64_t>(original.size()));
+  decoder.DecodeEntry(kLzUnpackVersion, false);
+  return io.unpacked() == original;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Optional level list on the command line (default 3 and 5).
+  std::vector<int> levels;
+  for (int i = 1; i < argc; ++i) levels.push_back(std::stoi(argv[i]));
+  if (levels.empty()) levels = {3, 5};
+  std::vector<Bytes> files;
+  for (const char* path : kCodeCorpus) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "bench: corpus file missing: %s\n", path);
+      return 1;
+    }
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool all_good = true;
+  for (int level : levels) {
+    uint64_t plain_total = 0, filtered_total = 0, input_total = 0;
+    double filter_seconds = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+      const Bytes& data = files[f];
+      LzEncoder plain_encoder(level);
+      const Bytes plain = plain_encoder.EncodeEntry(data.data(), data.size(), false);
+      const auto start = std::chrono::steady_clock::now();
+      const pack::FilteredEntry entry = pack::FilterEntry(data.data(), data.size());
+      filter_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      LzEncoder filtered_encoder(level);
+      const Bytes filtered = filtered_encoder.EncodeEntry(entry.data.data(), entry.data.size(), false, entry.definitions);
+      const bool good = Decodes(plain, data) && Decodes(filtered, data);
+      all_good &= good;
+      std::printf("-m%d %-62s %9zu -> %8zu plain, %8zu filtered (%zu runs)%s\n", level, kCodeCorpus[f],
+                  data.size(), plain.size(), filtered.size(), entry.definitions.size(), good ? "" : "  MISMATCH");
+      plain_total += plain.size();
+      filtered_total += filtered.size();
+      input_total += data.size();
+    }
+    std::printf("-m%d code part: %llu bytes -> %llu without filters, %llu with (%.2f%% smaller); "
+                "choosing and transforming took %.2f s\n",
+                level, static_cast<unsigned long long>(input_total), static_cast<unsigned long long>(plain_total),
+                static_cast<unsigned long long>(filtered_total),
+                100.0 * (1.0 - static_cast<double>(filtered_total) / static_cast<double>(plain_total)), filter_seconds);
+  }
+  return all_good ? 0 : 1;
+}

@@ -87,6 +87,14 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
     } else if (arg == "--wide-names") {
       cursor.Take();
       request.create.name_form = pack::NameForm::kEncodedWide;
+    } else if (arg == "--ppm" || arg.rfind("--ppm=", 0) == 0) {
+      if (!cursor.TakeValue("--ppm", value)) return UsageError("a", "--ppm needs ORDER:MB");
+      PpmSettings ppm;
+      char tail = 0;
+      if (std::sscanf(value.c_str(), "%d:%d%c", &ppm.order, &ppm.megabytes, &tail) != 2)
+        return UsageError("a", "--ppm needs ORDER:MB, for example 8:32");
+      if (const std::string error = PpmSettingsError(ppm); !error.empty()) return UsageError("a", error);
+      request.create.ppm = ppm;
     } else if (arg == "-s") {
       cursor.Take();
       request.create.solid = true;
@@ -99,6 +107,8 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
       return UsageError("a", "unknown option " + arg);
     }
   }
+  if (request.create.ppm && request.create.level == pack::kStoreLevel)
+    return UsageError("a", "--ppm compresses; it cannot go with -m0");
   if (request.archive.empty() || request.paths.empty()) return UsageError("a", "an archive and at least one path are needed");
   if (request.module && request.default_module) return UsageError("a", "--sfx and --sfx-default exclude each other");
   if (request.create.encrypt_headers && !request.ask_password && !request.password_file)

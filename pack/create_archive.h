@@ -9,6 +9,7 @@
 #include "pack/archive_writer.h"
 #include "pack/entry_name.h"
 #include "pack/input_scan.h"
+#include "pack/ppm_encoder.h"
 
 namespace pack {
 
@@ -16,6 +17,8 @@ struct CreateOptions {
   NameForm name_form = NameForm::kAuto;
   int level = 0;  // 0 stores; 1..5 compress when CompressionAvailable()
   bool solid = false;
+  // Compressed entries as PPM blocks of these settings (valid by PpmSettingsError).
+  std::optional<PpmSettings> ppm;
   std::optional<ArchiveComment> comment;
   std::vector<uint8_t> stub;              // checked by BuildSfxStub
   std::optional<int64_t> time_clamp;      // SOURCE_DATE_EPOCH

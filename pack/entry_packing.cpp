@@ -7,6 +7,8 @@
 
 #if QEL_HAVE_LZ_ENCODER
 #include "pack/lz_encoder.h"
+#include "pack/ppm_choice.h"
+#include "pack/ppm_mixed_encoder.h"
 #endif
 
 namespace pack {
@@ -18,21 +20,25 @@ constexpr uint8_t kFourMegabyteDictionary = 6;  // 64 KB << 6
 
 #if QEL_HAVE_LZ_ENCODER
 struct EntryPacker::Compressor {
-  explicit Compressor(int level) : encoder(level) {}
-  LzEncoder encoder;
+  Compressor(int level, const std::optional<PpmSettings>& ppm)
+      : encoder(level, ppm.value_or(kAutomaticPpmSettings)) {}
+  MixedEncoder encoder;
+  PpmChooser chooser;
 };
 
 bool CompressionAvailable() { return true; }
 
-EntryPacker::EntryPacker(int level, bool solid) : level_(level), solid_(solid) {
-  if (level_ != kStoreLevel) compressor_ = std::make_unique<Compressor>(level_);
+EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm)
+    : level_(level), solid_(solid), ppm_(ppm) {
+  if (level_ != kStoreLevel) compressor_ = std::make_unique<Compressor>(level_, ppm_);
 }
 #else
 struct EntryPacker::Compressor {};
 
 bool CompressionAvailable() { return false; }
 
-EntryPacker::EntryPacker(int level, bool solid) : level_(level), solid_(solid) {}
+EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm)
+    : level_(level), solid_(solid), ppm_(ppm) {}
 #endif
 
 EntryPacker::~EntryPacker() = default;
@@ -46,7 +52,11 @@ std::optional<std::vector<uint8_t>> EntryPacker::Pack(const std::vector<uint8_t>
   header.data_crc = Crc32Of(data.data(), data.size());
 #if QEL_HAVE_LZ_ENCODER
   const bool continues = solid_ && packed_any_;
-  std::vector<uint8_t> packed = compressor_->encoder.EncodeEntry(data.data(), data.size(), continues);
+  const bool ppm = ppm_.has_value() ||
+                   (level_ == kMaxLevel && compressor_->chooser.PrefersPpm(data.data(), data.size()));
+  const BlockKind kind = ppm ? BlockKind::kPpm : BlockKind::kLz;
+  std::vector<uint8_t> packed =
+      compressor_->encoder.EncodeEntry(data.data(), data.size(), continues, {{data.size(), kind}});
   if (!solid_ && packed.size() >= data.size()) return std::nullopt;
   packed_any_ = true;
   header.method = static_cast<uint8_t>(kMethodStored + level_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/archive_blocks.h"
+#include "pack/ppm_encoder.h"
 
 namespace pack {
 
@@ -21,7 +22,9 @@ bool CompressionAvailable();
 
 class EntryPacker {
  public:
-  EntryPacker(int level, bool solid);
+  // With ppm set, every compressed entry goes into PPM blocks of these settings; without
+  // it the best level picks PPM for the entries where it wins.
+  EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm = std::nullopt);
   ~EntryPacker();
 
   // Whether an entry of this size goes through Pack; otherwise it is stored as it is.
@@ -33,6 +36,7 @@ class EntryPacker {
  private:
   int level_;
   bool solid_;
+  std::optional<PpmSettings> ppm_;
   bool packed_any_ = false;
   struct Compressor;
   std::unique_ptr<Compressor> compressor_;

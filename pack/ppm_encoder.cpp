@@ -40,18 +40,21 @@ uint8_t RarestByte(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void CheckPpmSettings(const PpmSettings& settings) {
+std::string PpmSettingsError(const PpmSettings& settings) {
   const int order = settings.order;
   const bool order_ok = (order >= kMinOrder && order <= kMaxDirectOrder) ||
                         (order > kMaxDirectOrder && order <= kMaxOrder && (order - kMaxDirectOrder) % 3 == 0);
-  if (!order_ok) {
-    throw std::invalid_argument("PPM order must be 2..16 or one of 19, 22, ... 64, not " +
-                                std::to_string(order));
-  }
+  if (!order_ok) return "PPM order must be 2..16 or one of 19, 22, ... 64, not " + std::to_string(order);
   if (settings.megabytes < 1 || settings.megabytes > kMaxMegabytes) {
-    throw std::invalid_argument("PPM memory must be 1.." + std::to_string(kMaxMegabytes) +
-                                " MB, not " + std::to_string(settings.megabytes));
+    return "PPM memory must be 1.." + std::to_string(kMaxMegabytes) + " MB, not " +
+           std::to_string(settings.megabytes);
   }
+  return {};
+}
+
+void CheckPpmSettings(const PpmSettings& settings) {
+  const std::string error = PpmSettingsError(settings);
+  if (!error.empty()) throw std::invalid_argument(error);
 }
 
 PpmEncoder::PpmEncoder(const PpmSettings& settings)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Model order and heap size of PPM blocks. Orders 2..16, then 19, 22, ... 64 (what the
@@ -14,7 +15,9 @@ struct PpmSettings {
   int megabytes = 16;
 };
 
-// Throws std::invalid_argument naming the value the block header cannot carry.
+// Empty when the block header can carry the settings, otherwise what is wrong with them.
+std::string PpmSettingsError(const PpmSettings& settings);
+// Throws std::invalid_argument with that message.
 void CheckPpmSettings(const PpmSettings& settings);
 
 // How a PPM block hands on: the entry ends, or a new block (LZ or PPM) follows.

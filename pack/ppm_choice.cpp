@@ -1,0 +1,41 @@
+// Sampling and trial encoding behind PpmChooser (see ppm_choice.h). The trials start from
+// nothing, while the real entry may continue a solid run; both kinds lose that context
+// alike, so the sample still ranks them.
+#include "pack/ppm_choice.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSampleSize = size_t{64} << 10;
+// Below this, block headers decide more than the coding does.
+constexpr size_t kMinimumEntry = 512;
+// Share of text bytes (in 1/100) before a trial is worth its time.
+constexpr size_t kTextPercent = 90;
+// The trial's LZ runs at a middle level; the best level gains some percent on it, so PPM
+// must beat the trial by more than that.
+constexpr int kTrialLzLevel = kLzDefaultLevel;
+constexpr size_t kPpmSharePercent = 90;
+
+bool LooksLikeText(const uint8_t* data, size_t size) {
+  size_t text = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t b = data[i];
+    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0x80) ++text;
+  }
+  return text * 100 >= size * kTextPercent;
+}
+
+}  // namespace
+
+PpmChooser::PpmChooser() : lz_trial_(kTrialLzLevel), ppm_trial_({4, 4}) {}
+
+bool PpmChooser::PrefersPpm(const uint8_t* data, size_t size) {
+  if (size < kMinimumEntry) return false;
+  const size_t sample = std::min(size, kSampleSize);
+  if (!LooksLikeText(data, sample)) return false;
+  const size_t lz_size = lz_trial_.EncodeEntry(data, sample, false).size();
+  const size_t ppm_size = ppm_trial_.EncodeEntry(data, sample, false).size();
+  return ppm_size * 100 < lz_size * kPpmSharePercent;
+}

@@ -1,0 +1,60 @@
+// The automatic choice at the best level: PPM for text where it codes smaller, LZ for data
+// that is not text, is tiny, or repeats itself so exactly that matches win.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pack/ppm_choice.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Prose(size_t size) {
+  static const char* const kWords[] = {"when ", "the ", "module ", "starts, ", "it ", "opens ", "its ",
+                                       "own ", "file ", "and ", "finds ", "archive. ", "\n"};
+  std::mt19937 random(11);
+  Bytes bytes;
+  while (bytes.size() < size) {
+    std::string word = kWords[random() % std::size(kWords)];
+    if (random() % 5 == 0) word[0] = static_cast<char>('A' + random() % 26);
+    bytes.insert(bytes.end(), word.begin(), word.end());
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+Bytes Random(size_t size) {
+  std::mt19937 random(12);
+  Bytes bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// One printable line repeated: text, but long exact matches make LZ the better kind.
+Bytes RepeatedLine(size_t size) {
+  const std::string line = "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ !?\n";
+  Bytes bytes;
+  while (bytes.size() < size) bytes.insert(bytes.end(), line.begin(), line.end());
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool ppm;
+  };
+  const Case cases[] = {{"prose", Prose(100000), true},
+                        {"random bytes", Random(100000), false},
+                        {"tiny prose", Prose(100), false},
+                        {"one line repeated", RepeatedLine(100000), false}};
+  PpmChooser chooser;
+  for (const Case& c : cases) EXPECT_EQ(chooser.PrefersPpm(c.data.data(), c.data.size()), c.ppm) << c.name;
+}
+
+}  // namespace

@@ -36,14 +36,22 @@ std::string ToUtf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+#ifdef _WIN32
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+#else
+int ProcessId() { return static_cast<int>(getpid()); }
+#endif
+
 }  // namespace
 
 fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 QelRun RunQel(const std::vector<std::string>& args, const fs::path& cwd,
               const std::map<std::string, std::string>& env) {
+  // ctest runs test cases as parallel processes: the process id keeps their files apart.
   static int counter = 0;
-  const fs::path output = fs::temp_directory_path() / ("qel-run-" + std::to_string(++counter) + ".txt");
+  const fs::path output = fs::temp_directory_path() / ("qel-run-" + std::to_string(ProcessId()) + "-" +
+                                                       std::to_string(++counter) + ".txt");
   std::string command;
 #ifdef _WIN32
   for (const auto& [name, value] : env) command += "set \"" + name + "=" + value + "\" && ";

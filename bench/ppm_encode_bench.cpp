@@ -1,0 +1,154 @@
+// PPM encode speed and size: our encoder against the 7zz program's PPMd at order 8 with
+// the same heap, on the text part of the LZ corpus packed as one stream, in one run. Ours
+// is timed by this thread's processor time, 7zz by the child's, less its time for an
+// empty file. Every stream of ours is decoded by the module's decoder and compared.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pack/ppm_encoder.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/packed_io.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The text files of bench_lz's corpus (see README.md), in its order.
+const char* const kTextCorpus[] = {
+    "/usr/share/mingw-w64/include/commctrl.h", "/usr/share/mingw-w64/include/d3d11.h",
+    "/usr/share/mingw-w64/include/mshtmdid.h", "/usr/share/mingw-w64/include/msxml2.h",
+    "/usr/share/mingw-w64/include/objidl.h",   "/usr/share/mingw-w64/include/shobjidl.h",
+    "/usr/share/mingw-w64/include/strmif.h",   "/usr/share/mingw-w64/include/winbase.h",
+    "/usr/share/mingw-w64/include/wingdi.h",   "/usr/share/mingw-w64/include/winerror.h",
+    "/usr/share/mingw-w64/include/winnt.h",    "/usr/share/mingw-w64/include/winuser.h",
+};
+constexpr PpmSettings kSettings{8, 64};
+constexpr int kRuns = 3;  // the best run counts
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Processor time of one run of a program with its output discarded; exits on failure.
+double ChildSeconds(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "bench: cannot run %s\n", argv[0]);
+    std::exit(2);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench: %s failed\n", argv[0]);
+    std::exit(2);
+  }
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+class MemoryIo final : public PackedIo {
+ public:
+  MemoryIo(const Bytes& packed, Bytes& out) : packed_(packed), out_(out) {}
+  int ReadPacked(uint8_t* buffer, int count) override {
+    const size_t n = std::min(size_t(count), packed_.size() - read_);
+    std::memcpy(buffer, packed_.data() + read_, n);
+    read_ += n;
+    return int(n);
+  }
+  void WriteUnpacked(const uint8_t* data, size_t count) override { out_.insert(out_.end(), data, data + count); }
+
+ private:
+  const Bytes& packed_;
+  Bytes& out_;
+  size_t read_ = 0;
+};
+
+bool DecodesBack(const Bytes& packed, const Bytes& text) {
+  Bytes out;
+  MemoryIo io(packed, out);
+  LzDecoder decoder(&io);
+  if (!decoder.AllocateWindow()) return false;
+  decoder.SetExpectedSize(int64_t(text.size()));
+  decoder.DecodeEntry(29, false);
+  return out == text;
+}
+
+}  // namespace
+
+int main() {
+  Bytes text;
+  for (const char* path : kTextCorpus) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", path);
+      return 2;
+    }
+    text.insert(text.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  char dir[] = "/tmp/qel-ppm-encode-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 2;
+  const std::string folder = dir, plain = folder + "/text", empty = folder + "/empty";
+  std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size()));
+  std::ofstream(empty, std::ios::binary).close();
+
+  Bytes packed;
+  double ours = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    PpmEncoder encoder(kSettings);
+    const double start = ThreadSeconds();
+    packed = encoder.EncodeEntry(text.data(), text.size(), false);
+    ours = std::min(ours, ThreadSeconds() - start);
+  }
+  const bool intact = DecodesBack(packed, text);
+
+  const std::string method = "-m0=PPMd:o=" + std::to_string(kSettings.order) + ":mem=" +
+                             std::to_string(kSettings.megabytes) + "m";
+  double other = 1e30;
+  std::string archive;
+  for (int run = 0; run < kRuns; ++run) {
+    archive = folder + "/text" + std::to_string(run) + ".7z";
+    const std::string blank = folder + "/blank" + std::to_string(run) + ".7z";
+    const double full = ChildSeconds({"7zz", "a", "-t7z", method, "-mmt1", archive, plain});
+    other = std::min(other, full - ChildSeconds({"7zz", "a", "-t7z", method, "-mmt1", blank, empty}));
+  }
+  std::ifstream sized(archive, std::ios::binary | std::ios::ate);
+  const long long other_size = static_cast<long long>(sized.tellg());
+
+  const double ours_mb_s = double(text.size()) / ours / 1e6, other_mb_s = double(text.size()) / other / 1e6;
+  std::printf("corpus: %zu bytes of text, PPM order %d, heap %d MB\n", text.size(), kSettings.order,
+              kSettings.megabytes);
+  std::printf("%-6s %10s %8s %12s\n", "", "bytes", "ratio", "encode MB/s");
+  std::printf("%-6s %10zu %8.4f %12.2f%s\n", "ours", packed.size(), double(packed.size()) / text.size(), ours_mb_s,
+              intact ? "" : "  (does not decode back!)");
+  std::printf("%-6s %10lld %8.4f %12.2f\n", "7zz", other_size, double(other_size) / text.size(), other_mb_s);
+  std::printf("ours / 7zz: size %.4f, encode speed %.2fx\n", double(packed.size()) / double(other_size),
+              ours_mb_s / other_mb_s);
+  const std::string cleanup = "rm -rf " + folder;
+  if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "bench: %s left behind\n", dir);
+  return intact ? 0 : 1;
+}

@@ -162,8 +162,8 @@ std::vector<uint8_t> LzEncoder::EncodeEntry(const uint8_t* data, size_t size, bo
 }
 
 std::vector<uint8_t> LzEncoder::EncodePiece(const uint8_t* data, size_t size, bool solid,
-                                            LzStreamEnd end) {
-  return state_->Encode(data, size, solid, {}, end);
+                                            LzStreamEnd end, const std::vector<LzFilterDefinition>& filters) {
+  return state_->Encode(data, size, solid, filters, end);
 }
 
 void LzEncoder::AddDecodedElsewhere(const uint8_t* data, size_t size) {

@@ -53,7 +53,9 @@ class LzEncoder {
   // (solid as for EncodeEntry; it may be empty), and every piece but the last ends with
   // kHandOver. The bytes a PPM block decodes to go to AddDecodedElsewhere, so the window
   // stays in step; an LZ piece after it passes solid = true and starts with new tables.
-  std::vector<uint8_t> EncodePiece(const uint8_t* data, size_t size, bool solid, LzStreamEnd end);
+  // Filter definitions as for EncodeEntry, their starts relative to the piece.
+  std::vector<uint8_t> EncodePiece(const uint8_t* data, size_t size, bool solid, LzStreamEnd end,
+                                   const std::vector<LzFilterDefinition>& filters = {});
   void AddDecodedElsewhere(const uint8_t* data, size_t size);
 
   int level() const { return level_; }

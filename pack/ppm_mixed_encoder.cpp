@@ -8,7 +8,8 @@
 MixedEncoder::MixedEncoder(int lz_level, const PpmSettings& ppm) : lz_(lz_level), ppm_(ppm) {}
 
 std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size, bool solid,
-                                               const std::vector<EntryPiece>& pieces) {
+                                               const std::vector<EntryPiece>& pieces,
+                                               const std::vector<LzFilterDefinition>& filters) {
   std::vector<EntryPiece> plan = pieces;
   if (plan.empty()) plan.push_back({size, BlockKind::kLz});
   size_t total = 0;
@@ -22,13 +23,23 @@ std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size,
   if (!solid) ppm_.FullReset();
   bool entry_start = plan.front().kind == BlockKind::kLz;
   size_t offset = 0;
+  size_t next_filter = 0;
   for (size_t i = 0; i < plan.size(); ++i) {
     const uint8_t* bytes = data + offset;
     const size_t count = plan[i].size;
     const bool last = i + 1 == plan.size();
+    // The filters that start in this piece, relative to it.
+    std::vector<LzFilterDefinition> piece_filters;
+    for (; next_filter < filters.size() && filters[next_filter].start < offset + count; ++next_filter) {
+      if (plan[i].kind != BlockKind::kLz || filters[next_filter].start < offset) {
+        throw std::invalid_argument("filter definitions must be sorted and start in LZ pieces");
+      }
+      piece_filters.push_back({filters[next_filter].start - offset, filters[next_filter].bytes});
+    }
     if (plan[i].kind == BlockKind::kLz) {
-      const std::vector<uint8_t> lz_bytes = lz_.EncodePiece(
-          bytes, count, entry_start ? solid : true, last ? LzStreamEnd::kEntryEnd : LzStreamEnd::kHandOver);
+      const std::vector<uint8_t> lz_bytes =
+          lz_.EncodePiece(bytes, count, entry_start ? solid : true,
+                          last ? LzStreamEnd::kEntryEnd : LzStreamEnd::kHandOver, piece_filters);
       out.insert(out.end(), lz_bytes.begin(), lz_bytes.end());
     } else {
       ppm_.EncodeBlock(bytes, count, false, last ? PpmBlockEnd::kEntryEnd : PpmBlockEnd::kNextBlock, out);
@@ -37,5 +48,6 @@ std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size,
     entry_start = false;
     offset += count;
   }
+  if (next_filter != filters.size()) throw std::invalid_argument("filter definitions must start inside the entry");
   return out;
 }

@@ -148,5 +148,26 @@ TEST(StubBeforeMarker, InstallerIsReadFromBehindTheModule) {
   EXPECT_EQ(ReadBytes(root / "joined.exe"), installer);
 }
 
+TEST(StubBeforeMarker, TranslationTableAndRewrappedInstaller) {
+  const fs::path root = FreshFolder("stub-table");
+  WriteBytes(root / "module.exe", "MZ" + std::string(998, 'm'));
+  WriteBytes(root / "other.exe", "MZ" + std::string(3000, 'o'));
+  const std::string table = "***messages**\r\n664abaa4=\"Fehler\"\r\n";
+  WriteBytes(root / "de.txt", table);
+  WriteBytes(root / "payload" / "a.txt", "a");
+  ASSERT_EQ(RunQel({"a", "--sfx", "module.exe", "--lang", "de.txt", "setup.exe", "payload"}, root).exit_code, 0);
+  const std::vector<uint8_t> installer = ReadBytes(root / "setup.exe");
+  ASSERT_GT(installer.size(), 1000 + table.size());
+  EXPECT_EQ(std::string(installer.begin() + 1000, installer.begin() + 1000 + table.size()), table);
+  EXPECT_EQ(RunQel({"t", "setup.exe"}, root).exit_code, 0);
+
+  // An installer serves as the archive of another: only the part from the marker is taken.
+  ASSERT_EQ(RunQel({"sfx", "other.exe", "setup.exe", "again.exe"}, root).exit_code, 0);
+  const std::vector<uint8_t> again = ReadBytes(root / "again.exe");
+  ASSERT_EQ(again.size(), installer.size() - 1000 - table.size() + 3002);
+  EXPECT_TRUE(std::equal(again.begin() + 3002, again.end(), installer.begin() + 1000 + table.size()));
+  EXPECT_EQ(RunQel({"t", "again.exe"}, root).exit_code, 0);
+}
+
 }  // namespace
 }  // namespace qel_test

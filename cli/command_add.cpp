@@ -95,6 +95,9 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
         return UsageError("a", "--ppm needs ORDER:MB, for example 8:32");
       if (const std::string error = PpmSettingsError(ppm); !error.empty()) return UsageError("a", error);
       request.create.ppm = ppm;
+    } else if (arg == "--no-filters") {
+      cursor.Take();
+      request.create.filters = false;
     } else if (arg == "-s") {
       cursor.Take();
       request.create.solid = true;

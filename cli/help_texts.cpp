@@ -37,6 +37,8 @@ constexpr const char kAdd[] =
     "                    (-m5 codes text-like files with PPM where that is smaller)\n"
     "  --ppm ORDER:MB    compress every file with PPM of this order (2..16, 19, 22 ..\n"
     "                    64) and model memory (1..256 MB, needed again to extract)\n"
+    "  --no-filters      no filters (from -m3 on, x86 code, tables, 24-bit bitmaps\n"
+    "                    and 16-bit sound are filtered where it makes them smaller)\n"
     "  -s                solid archive: compressed files form one continuous stream\n"
     "  --sfx MODULE      write MODULE first: the result is an installer\n"
     "  --sfx-default     the same with the qelsfx*.exe next to qel\n"

@@ -22,7 +22,7 @@ class EntryWriter {
   EntryWriter(ArchiveWriter& writer, const CreateOptions& options, const ProgressCallback& progress,
               PackFailure& failure)
       : writer_(writer), options_(options), progress_(progress), failure_(failure),
-        packer_(options.level, options.solid, options.ppm) {}
+        packer_(options.level, options.solid, options.ppm, options.filters) {}
 
   bool Add(const InputItem& item) {
     FileHeaderFields header;

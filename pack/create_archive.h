@@ -19,6 +19,9 @@ struct CreateOptions {
   bool solid = false;
   // Compressed entries as PPM blocks of these settings (valid by PpmSettingsError).
   std::optional<PpmSettings> ppm;
+  // From kFirstFilterLevel on, LZ entries get the filters that pay on them (x86 code,
+  // tables, pictures, sound); false packs every entry unfiltered.
+  bool filters = true;
   std::optional<ArchiveComment> comment;
   std::vector<uint8_t> stub;              // checked by BuildSfxStub
   std::optional<int64_t> time_clamp;      // SOURCE_DATE_EPOCH

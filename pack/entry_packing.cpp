@@ -6,6 +6,7 @@
 #include "unpack/crc32.h"
 
 #if QEL_HAVE_LZ_ENCODER
+#include "pack/filter_planner.h"
 #include "pack/lz_encoder.h"
 #include "pack/ppm_choice.h"
 #include "pack/ppm_mixed_encoder.h"
@@ -28,8 +29,8 @@ struct EntryPacker::Compressor {
 
 bool CompressionAvailable() { return true; }
 
-EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm)
-    : level_(level), solid_(solid), ppm_(ppm) {
+EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm, bool filters)
+    : level_(level), solid_(solid), ppm_(ppm), filters_(filters) {
   if (level_ != kStoreLevel) compressor_ = std::make_unique<Compressor>(level_, ppm_);
 }
 #else
@@ -37,8 +38,8 @@ struct EntryPacker::Compressor {};
 
 bool CompressionAvailable() { return false; }
 
-EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm)
-    : level_(level), solid_(solid), ppm_(ppm) {}
+EntryPacker::EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm, bool filters)
+    : level_(level), solid_(solid), ppm_(ppm), filters_(filters) {}
 #endif
 
 EntryPacker::~EntryPacker() = default;
@@ -55,8 +56,15 @@ std::optional<std::vector<uint8_t>> EntryPacker::Pack(const std::vector<uint8_t>
   const bool ppm = ppm_.has_value() ||
                    (level_ == kMaxLevel && compressor_->chooser.PrefersPpm(data.data(), data.size()));
   const BlockKind kind = ppm ? BlockKind::kPpm : BlockKind::kLz;
-  std::vector<uint8_t> packed =
-      compressor_->encoder.EncodeEntry(data.data(), data.size(), continues, {{data.size(), kind}});
+  // Filters serve LZ blocks; PPM models the raw bytes better than their transforms.
+  std::optional<FilteredEntry> filtered;
+  if (filters_ && level_ >= kFirstFilterLevel && kind == BlockKind::kLz) {
+    filtered = FilterEntry(data.data(), data.size());
+  }
+  const std::vector<uint8_t>& source = filtered ? filtered->data : data;
+  std::vector<uint8_t> packed = compressor_->encoder.EncodeEntry(
+      source.data(), source.size(), continues, {{data.size(), kind}},
+      filtered ? filtered->definitions : std::vector<LzFilterDefinition>{});
   if (!solid_ && packed.size() >= data.size()) return std::nullopt;
   packed_any_ = true;
   header.method = static_cast<uint8_t>(kMethodStored + level_);

@@ -14,6 +14,8 @@ namespace pack {
 
 constexpr int kStoreLevel = 0;
 constexpr int kMaxLevel = 5;
+// Levels from which filters are applied when asked for: below it speed comes first.
+constexpr int kFirstFilterLevel = 3;
 // Larger files are stored: the encoder works on whole entries in memory.
 constexpr uint64_t kMaxCompressedEntrySize = uint64_t{1} << 30;
 
@@ -24,7 +26,9 @@ class EntryPacker {
  public:
   // With ppm set, every compressed entry goes into PPM blocks of these settings; without
   // it the best level picks PPM for the entries where it wins.
-  EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm = std::nullopt);
+  // With filters set, levels from kFirstFilterLevel on filter the entries packed as LZ.
+  EntryPacker(int level, bool solid, const std::optional<PpmSettings>& ppm = std::nullopt,
+              bool filters = false);
   ~EntryPacker();
 
   // Whether an entry of this size goes through Pack; otherwise it is stored as it is.
@@ -37,6 +41,7 @@ class EntryPacker {
   int level_;
   bool solid_;
   std::optional<PpmSettings> ppm_;
+  bool filters_;
   bool packed_any_ = false;
   struct Compressor;
   std::unique_ptr<Compressor> compressor_;

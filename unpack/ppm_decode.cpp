@@ -83,7 +83,8 @@ bool PpmModel::DecodeBinary(PpmContext* ctx) {
   uint16_t& p = bin_prob[(rs->Freq - 1) & kBinaryRowMask]
                         [last_hit + count_to_bin[(parent_count - 1) & kSymbolMask] + high_bits_flag +
                          2 * high_bit_table[rs->Symbol] + ((run_len >> 26) & 0x20)];
-  if (coder.CountWithShift() < p) {
+  coder.SetShift();
+  if (coder.CountBelow(p)) {
     last_state = RefOf(rs);
     if (rs->Freq < kBinaryMaxFreq) rs->Freq++;
     coder.low_count = 0;
@@ -106,11 +107,12 @@ bool PpmModel::DecodeBinary(PpmContext* ctx) {
 
 bool PpmModel::DecodeFirst(PpmContext* ctx) {
   uint32_t scale = ctx->FreqTotal();
-  uint32_t count;
-  if (!coder.CountWithScale(scale, count) || count >= scale) return false;
+  if (!coder.SetScale(scale)) return false;
   PpmState* s = States(ctx);
   uint32_t hi = s->Freq;
-  if (count < hi) {
+  // The first state is the likely one, and its test needs no division (nor a check against
+  // the scale: the count is below hi, which is below the scale).
+  if (coder.CountBelow(hi)) {
     coder.high_count = hi;
     last_hit = 2 * hi > scale;
     run_len += last_hit;
@@ -121,7 +123,8 @@ bool PpmModel::DecodeFirst(PpmContext* ctx) {
     coder.low_count = 0;
     return true;
   }
-  if (last_state == 0) return false;
+  const uint32_t count = coder.Count();
+  if (count >= scale || last_state == 0) return false;
   last_hit = 0;
   uint32_t count_left = ctx->SymbolCount() - 1;
   for (; count_left > 0; count_left--) {

@@ -22,18 +22,24 @@ class PpmRangeDecoder {
     for (int i = 0; i < 4; i++) code = code << 8 | input->NextInputByte();
   }
 
-  // The position inside scale; the caller rejects a count at or past the scale. A range
-  // that a damaged stream left smaller than scale (or a zero scale) gives no count: false.
-  bool CountWithScale(uint32_t scale, uint32_t& count) {
+  // Splits the range into scale parts; false when that leaves nothing (a damaged stream can
+  // leave the range smaller than scale) or scale is 0.
+  bool SetScale(uint32_t scale) {
     if (scale == 0) return false;
     range /= scale;
-    if (range == 0) return false;
-    count = (code - low) / range;
-    return true;
+    return range != 0;
   }
-  uint32_t CountWithShift() {
-    range >>= kBinaryShift;
-    return (code - low) / range;
+  // Splits the range into 2^14 parts (binary contexts).
+  void SetShift() { range >>= kBinaryShift; }
+  // The position inside the parts; the caller rejects one at or past the scale.
+  uint32_t Count() const { return (code - low) / range; }
+  // Whether Count() is below n, without the division (range * n never exceeds the range
+  // before the split for n up to the scale).
+  bool CountBelow(uint32_t n) const { return code - low < range * n; }
+  bool CountWithScale(uint32_t scale, uint32_t& count) {
+    if (!SetScale(scale)) return false;
+    count = Count();
+    return true;
   }
 
   // Narrows the interval to [low_count, high_count) of the last count's scale.

@@ -72,8 +72,13 @@ TEST(PpmRangeCoderArithmetic, CountWithAShiftOf14) {
   MemoryInput in({0x80, 0, 0, 0});
   PpmRangeDecoder d;
   d.Start(&in.reader);
-  EXPECT_EQ(d.CountWithShift(), 0x80000000u / (0xFFFFFFFFu >> 14));
+  d.SetShift();
   EXPECT_EQ(d.range, 0xFFFFFFFFu >> 14);
+  const uint32_t count = 0x80000000u / (0xFFFFFFFFu >> 14);
+  EXPECT_EQ(d.Count(), count);
+  // The comparison without division agrees with the count on both sides of it.
+  EXPECT_TRUE(d.CountBelow(count + 1));
+  EXPECT_FALSE(d.CountBelow(count));
 }
 
 TEST(PpmRangeCoderArithmetic, ScaleLargerThanTheRangeGivesNoCount) {

@@ -22,6 +22,10 @@ constexpr uint32_t kMaxLzMatchLength = 260;
 // starts with more free window than this, so no turn reaches bytes not yet passed on, and a
 // full window never looks empty.
 constexpr uint32_t kMaxTurnOutput = 1 + kMaxLzMatchLength;
+// One fill of the bit cache serves a literal and a repeat match (15 + 15 + 15 + 5 bits); a
+// long match fills again before its distance (15 + 14 + 15 bits).
+static_assert(15 + 15 + 15 + 5 <= BitCache::kFilledBits && 15 + 14 + 15 <= BitCache::kFilledBits,
+              "a turn outruns the bit cache");
 // Most input a turn consumes: a literal (15 bits) and a long match (15 + 5 + 15 + 14 + 15
 // bits), 79 bits, which move the byte position on by at most 10.
 constexpr uint32_t kMaxTurnInput = 10;

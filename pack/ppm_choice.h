@@ -8,7 +8,7 @@
 #include "pack/ppm_encoder.h"
 
 // The PPM settings of the automatic choice: a heap that extraction can afford anywhere.
-inline constexpr PpmSettings kAutomaticPpmSettings{6, 32};
+inline constexpr PpmSettings kAutomaticPpmSettings{8, 32};
 
 class PpmChooser {
  public:

@@ -54,6 +54,23 @@ Bytes Runs(size_t size, uint32_t seed) {
   return bytes;
 }
 
+// Bytes of a skewed distribution with random runs: binary-like contexts with many symbols,
+// so the heap fills with large state arrays instead of binary contexts.
+Bytes SkewedBinary(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::geometric_distribution<int> skew(0.08);
+  Bytes bytes;
+  while (bytes.size() < size) {
+    if (random() % 16 == 0) {
+      bytes.insert(bytes.end(), 3 + random() % 40, static_cast<uint8_t>(random()));
+    } else {
+      bytes.push_back(static_cast<uint8_t>(std::min(skew(random), 255)));
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 // Decodes entries one after another with one decoder, as a solid run does.
 class SolidDecoder {
  public:
@@ -106,6 +123,15 @@ TEST(HeapExhaustion, RestartsStayInStep) {
     SolidDecoder decoder;
     EXPECT_EQ(decoder.Decode(packed, data.size(), false), data) << "order " << order;
   }
+}
+
+TEST(HeapExhaustion, LargeContextsRestartInStep) {
+  const Bytes data = SkewedBinary(400000, 9);
+  PpmEncoder encoder({5, 1});
+  const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
+  EXPECT_GE(encoder.model_restarts(), 1);
+  SolidDecoder decoder;
+  EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
 }
 
 // Solid entries continue the model (headers without a new model), including empty and

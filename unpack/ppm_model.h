@@ -1,8 +1,8 @@
-// Decoding side of the PPM blocks (order-n context model, variant H): block header, model
-// start and restart, and one byte at a time through the range decoder. The model's contexts
-// and states live in the heap of PpmAllocator and are referenced by 32-bit offsets. Packed
-// bytes are trusted in nothing: every context reached from the stream is checked against the
-// heap before use, and a damaged stream ends with -1.
+// Decoding side of the PPM blocks (an order-n context model with binary contexts and SEE):
+// block header, model start and restart, and one byte at a time through the range decoder.
+// The model's contexts and states live in the heap of PpmAllocator and are referenced by
+// 32-bit offsets. Packed bytes are trusted in nothing: every context reached from the stream
+// is checked against the heap before use, and a damaged stream ends with -1.
 #pragma once
 #include <cstdint>
 

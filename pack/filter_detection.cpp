@@ -46,7 +46,24 @@ void AddRuns(std::vector<FilterRun>& runs, FilterRun shape, uint64_t start, uint
   }
 }
 
-// 16-bit PCM in a RIFF/WAVE file: the sample data, filtered per byte of a frame.
+size_t QuickPackedSize(const uint8_t* bytes, size_t size) {
+  LzEncoder encoder(kLzFastestLevel);
+  return encoder.EncodeEntry(bytes, size, false).size();
+}
+
+// Sound samples: the audio filter predicts each byte of a frame on its own; the word
+// delta (an interpreted program) keeps the carry between a sample's two bytes, which
+// wins on smooth, loud signals. A trial pack of the first block picks one.
+FilterKind SoundFilterFor(const uint8_t* samples, size_t size, uint32_t frame) {
+  const uint32_t block = static_cast<uint32_t>(std::min<size_t>(size, kMaxMediaFilterBlock / frame * frame));
+  const std::vector<uint8_t> audio = ForwardAudio(samples, block, frame);
+  std::vector<uint8_t> words(samples, samples + block);
+  ForwardWordDelta(words.data(), block, frame);
+  return QuickPackedSize(words.data(), block) < QuickPackedSize(audio.data(), block) ? FilterKind::kWordDelta
+                                                                                    : FilterKind::kAudio;
+}
+
+// 16-bit PCM in a RIFF/WAVE file: the sample data, filtered frame by frame.
 bool ChooseForWave(const uint8_t* data, size_t size, std::vector<FilterRun>& runs) {
   if (size < 44 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
   uint32_t frame = 0;
@@ -62,7 +79,7 @@ bool ChooseForWave(const uint8_t* data, size_t size, std::vector<FilterRun>& run
       const uint64_t start = at + 8;
       const uint64_t whole = start + (end - start) / frame * frame;
       if (whole - start < 2 * frame) return false;
-      AddRuns(runs, {FilterKind::kAudio, 0, 0, frame, 0}, start, whole, frame);
+      AddRuns(runs, {SoundFilterFor(data + start, whole - start, frame), 0, 0, frame, 0}, start, whole, frame);
       return true;
     }
     at += 8 + uint64_t{chunk} + (chunk & 1);
@@ -109,11 +126,8 @@ struct CellChoice {
 // Entropy only suggests a delta: LZ may find more in the raw bytes (repeated records,
 // pictures with flat areas). A quick pack of both forms decides.
 bool DeltaPacksSmaller(const uint8_t* cell, size_t size, uint32_t channels) {
-  LzEncoder encoder(kLzFastestLevel);
-  const size_t raw = encoder.EncodeEntry(cell, size, false).size();
   const std::vector<uint8_t> delta = ForwardDelta(cell, static_cast<uint32_t>(size), channels);
-  const size_t filtered = encoder.EncodeEntry(delta.data(), delta.size(), false).size();
-  return filtered * 10 < raw * 9;
+  return QuickPackedSize(delta.data(), delta.size()) * 10 < QuickPackedSize(cell, size) * 9;
 }
 
 CellChoice JudgeCell(const uint8_t* cell, size_t size) {

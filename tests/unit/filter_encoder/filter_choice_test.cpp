@@ -1,5 +1,6 @@
 // Filters chosen where they do not belong, or missed where they do: code among text,
-// tables that delta pays on, and the layouts named by WAVE and BMP headers.
+// tables that delta pays on, the layouts named by WAVE and BMP headers, and the sound
+// filter (native or interpreted) that packs smaller.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,17 +89,31 @@ TEST(FilterChoice, WaveAndBitmapHeadersNameTheLayout) {
   PutU16(wave, 34, 16);
   std::memcpy(&wave[36], "data", 4);
   PutU32(wave, 40, 800000);
+  // Loud ramps whose steps carry from the low byte into the high one, which only the
+  // word delta follows exactly.
+  for (size_t frame = 0; frame < 200000; ++frame) {
+    PutU16(wave, 44 + 4 * frame, static_cast<uint16_t>(frame * 0x1F3));
+    PutU16(wave, 46 + 4 * frame, static_cast<uint16_t>(frame * 0x2A7));
+  }
+  std::mt19937 rng(5);
   std::vector<pack::FilterRun> runs = pack::ChooseFilterRuns(wave.data(), wave.size());
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs[0].start, 44u);
   uint64_t covered = 0;
   for (const pack::FilterRun& run : runs) {
-    EXPECT_EQ(run.kind, FilterKind::kAudio);
+    EXPECT_EQ(run.kind, FilterKind::kWordDelta);
     EXPECT_EQ(run.param0, 4u);
     EXPECT_EQ(run.length % 4, 0u);
     covered += run.length;
   }
   EXPECT_EQ(covered, 800000u);
+  // The audio filter where the samples do not carry: byte-sized steps.
+  for (size_t frame = 0; frame < 200000; ++frame) {
+    PutU16(wave, 44 + 4 * frame, static_cast<uint16_t>(128 + 100 * std::sin(frame / 30.0) + rng() % 9));
+  }
+  runs = pack::ChooseFilterRuns(wave.data(), wave.size());
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs[0].kind, FilterKind::kAudio);
 
   // 24-bit BMP, 100 pixels wide (300-byte lines, no padding), 500 lines.
   Bytes bitmap(54 + 300 * 500);

@@ -1,7 +1,7 @@
-// PPM encode speed and size: our encoder against the 7zz program's PPMd at order 8 with
-// the same heap, on the text part of the LZ corpus packed as one stream, in one run. Ours
-// is timed by this thread's processor time, 7zz by the child's, less its time for an
-// empty file. Every stream of ours is decoded by the module's decoder and compared.
+// PPM encode and decode speed and size: our encoder and the module's decoder against the
+// 7zz program's PPMd at order 8 with the same heap, on the text part of the LZ corpus
+// packed as one stream, in one run. Ours is timed by this thread's processor time, 7zz by
+// the child's, less its time for an empty file. Our stream must decode back exactly.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -88,14 +88,18 @@ class MemoryIo final : public PackedIo {
   size_t read_ = 0;
 };
 
-bool DecodesBack(const Bytes& packed, const Bytes& text) {
+// Processor seconds of one decode, or a negative value when the output differs.
+double DecodeSeconds(const Bytes& packed, const Bytes& text) {
   Bytes out;
+  out.reserve(text.size());
   MemoryIo io(packed, out);
   LzDecoder decoder(&io);
-  if (!decoder.AllocateWindow()) return false;
+  if (!decoder.AllocateWindow()) return -1;
   decoder.SetExpectedSize(int64_t(text.size()));
+  const double start = ThreadSeconds();
   decoder.DecodeEntry(29, false);
-  return out == text;
+  const double seconds = ThreadSeconds() - start;
+  return out == text ? seconds : -1;
 }
 
 }  // namespace
@@ -124,30 +128,40 @@ int main() {
     packed = encoder.EncodeEntry(text.data(), text.size(), false);
     ours = std::min(ours, ThreadSeconds() - start);
   }
-  const bool intact = DecodesBack(packed, text);
+  bool intact = true;
+  double ours_decode = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    const double seconds = DecodeSeconds(packed, text);
+    intact = intact && seconds >= 0;
+    ours_decode = std::min(ours_decode, seconds);
+  }
 
   const std::string method = "-m0=PPMd:o=" + std::to_string(kSettings.order) + ":mem=" +
                              std::to_string(kSettings.megabytes) + "m";
-  double other = 1e30;
+  double other = 1e30, other_decode = 1e30;
   std::string archive;
   for (int run = 0; run < kRuns; ++run) {
     archive = folder + "/text" + std::to_string(run) + ".7z";
     const std::string blank = folder + "/blank" + std::to_string(run) + ".7z";
     const double full = ChildSeconds({"7zz", "a", "-t7z", method, "-mmt1", archive, plain});
     other = std::min(other, full - ChildSeconds({"7zz", "a", "-t7z", method, "-mmt1", blank, empty}));
+    const double test = ChildSeconds({"7zz", "t", "-mmt1", archive});
+    other_decode = std::min(other_decode, test - ChildSeconds({"7zz", "t", "-mmt1", blank}));
   }
   std::ifstream sized(archive, std::ios::binary | std::ios::ate);
   const long long other_size = static_cast<long long>(sized.tellg());
 
-  const double ours_mb_s = double(text.size()) / ours / 1e6, other_mb_s = double(text.size()) / other / 1e6;
+  auto mb_s = [&](double seconds) { return double(text.size()) / seconds / 1e6; };
+  const double ours_mb_s = mb_s(ours), other_mb_s = mb_s(other);
   std::printf("corpus: %zu bytes of text, PPM order %d, heap %d MB\n", text.size(), kSettings.order,
               kSettings.megabytes);
-  std::printf("%-6s %10s %8s %12s\n", "", "bytes", "ratio", "encode MB/s");
-  std::printf("%-6s %10zu %8.4f %12.2f%s\n", "ours", packed.size(), double(packed.size()) / text.size(), ours_mb_s,
-              intact ? "" : "  (does not decode back!)");
-  std::printf("%-6s %10lld %8.4f %12.2f\n", "7zz", other_size, double(other_size) / text.size(), other_mb_s);
-  std::printf("ours / 7zz: size %.4f, encode speed %.2fx\n", double(packed.size()) / double(other_size),
-              ours_mb_s / other_mb_s);
+  std::printf("%-6s %10s %8s %12s %12s\n", "", "bytes", "ratio", "encode MB/s", "decode MB/s");
+  std::printf("%-6s %10zu %8.4f %12.2f %12.2f%s\n", "ours", packed.size(), double(packed.size()) / text.size(),
+              ours_mb_s, mb_s(ours_decode), intact ? "" : "  (does not decode back!)");
+  std::printf("%-6s %10lld %8.4f %12.2f %12.2f\n", "7zz", other_size, double(other_size) / text.size(), other_mb_s,
+              mb_s(other_decode));
+  std::printf("ours / 7zz: size %.4f, encode speed %.2fx, decode speed %.2fx\n",
+              double(packed.size()) / double(other_size), ours_mb_s / other_mb_s, mb_s(ours_decode) / mb_s(other_decode));
   const std::string cleanup = "rm -rf " + folder;
   if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "bench: %s left behind\n", dir);
   return intact ? 0 : 1;

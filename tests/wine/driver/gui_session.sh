@@ -3,6 +3,7 @@
 # drawn in screenshots; the prefix is made once per build folder and then reused.
 #   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     drive_succeeds ARGS...     shot NAME
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
+#   translation_entry KIND CONTEXT SOURCE TEXT
 
 gui_begin() {
   GUI_PREFIX=$1 GUI_ARCH=$2 GUI_OUT=$3 GUI_DRIVER=$4
@@ -62,4 +63,11 @@ gui_need_display() {
   if [ -z "${QEL_GUI_DISPLAY:-}" ]; then
     QEL_GUI_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
   fi
+}
+
+# translation_entry KIND CONTEXT SOURCE TEXT : one table line; the tag is the CRC-32 of
+# kind, context and source text, taken from the trailer gzip writes (little-endian).
+translation_entry() {
+  tag=$(printf '%s%s%s' "$1" "$2" "$3" | gzip -c | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n')
+  printf '%s="%s"\n' "$tag" "$4"
 }

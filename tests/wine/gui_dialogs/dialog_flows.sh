@@ -54,13 +54,6 @@ make_installer() {
   [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
 }
 
-# translation_entry KIND CONTEXT SOURCE TEXT : one table line; the tag is the CRC-32 of
-# kind, context and source text, taken from the trailer gzip writes (little-endian).
-translation_entry() {
-  tag=$(printf '%s%s%s' "$1" "$2" "$3" | gzip -c | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n')
-  printf '%s="%s"\n' "$tag" "$4"
-}
-
 # Flips one byte of the stored readme inside the installer: its CRC check must fail.
 corrupt_readme() {
   offset=$(grep -boa 'QELGUI-PAYLOAD' "$work/setup.exe" | head -1 | cut -d: -f1)

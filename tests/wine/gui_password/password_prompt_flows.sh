@@ -1,7 +1,7 @@
 #!/bin/sh
 # GUI flows of the password prompt under Wine, one scenario per run: the right, a wrong
-# and an empty password and Cancel for encrypted files, and installers whose headers are
-# encrypted, where the prompt comes while the setup script is read. Each scenario builds
+# and an empty password and Cancel for encrypted files, a translated prompt, and installers
+# whose headers are encrypted, where the prompt comes while the setup script is read. Each scenario builds
 # its installer with qel, answers the prompt with qeldrive and leaves screenshots.
 #   password_prompt_flows.sh SCENARIO QELSFX QELDRIVE QEL PREFIX ARCH OUTDIR
 set -u
@@ -133,6 +133,26 @@ case $scenario in
     module_exit
     expect "exit code" 1 "$GUI_EXIT"
     expect "files extracted" 0 "$(files_below target)"
+    ;;
+  translated_prompt)
+    # The prompt goes through the translation table like every other dialog.
+    {
+      printf '***messages***\r\n'
+      translation_entry '$' GETPASSWORD1 "$PROMPT" "Kennwort eingeben"
+      translation_entry '$' GETPASSWORD1 "OK" "Weiter"
+    } | sed 's/$/\r/' >"$work/table.txt"
+    make_installer --lang table.txt
+    PROMPT="Kennwort eingeben"
+    start_module "$work" setup.exe
+    drive wait "$START" 60000
+    drive type "$START" 101 target
+    drive click "$START" 1
+    drive wait "$PROMPT" 60000
+    expect "translated button" Weiter "$(drive text "$PROMPT" 1)"
+    answer_prompt readme.txt prompt "$PASSWORD" 1
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "both files extracted" "$EVERYTHING" "$(installed_content target)"
     ;;
   encrypted_headers)
     # The prompt names the installer and comes before the start dialog: the script is

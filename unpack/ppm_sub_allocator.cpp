@@ -26,6 +26,8 @@ inline uint32_t IndexFor(uint32_t units) { return kPpmUnits.units_to_index[units
 }  // namespace
 
 bool PpmAllocator::StartAllocator(uint32_t megabytes) {
+  // Larger counts would overflow the 32-bit size (and the offsets) into a wrong heap.
+  if (megabytes == 0 || megabytes > kPpmMaxHeapMegabytes) return false;
   uint32_t size = megabytes << 20;
   if (size == heap_size_) return true;
   StopAllocator();

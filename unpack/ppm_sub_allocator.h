@@ -41,7 +41,8 @@ class PpmAllocator {
   PpmAllocator& operator=(const PpmAllocator&) = delete;
 
   // A heap of megabytes MB (1..256); the same size again keeps the heap as it is. False when
-  // the allocation fails (no heap is held then).
+  // the allocation fails (no heap is held then) or the size is outside 1..256 (the heap held
+  // so far is kept).
   bool StartAllocator(uint32_t megabytes);
   void StopAllocator();
   // Empties the heap for a new model.

@@ -57,3 +57,15 @@ TEST(PpmHeapPartition, ContextsFromTheTopAndBlocksFromTheBottom) {
   // A 5-unit request takes the 6-unit class.
   EXPECT_EQ(a.LowEdge(), 131128u + 134 * 12);
 }
+
+TEST(PpmHeapPartition, SizesOutsideTheRangeAreRefused) {
+  PpmAllocator a;
+  ASSERT_TRUE(a.StartAllocator(1));
+  const uint8_t* heap = a.Heap();
+  // 4096 MB would wrap the 32-bit size to 0; 257 MB is more than any header can ask for.
+  for (uint32_t megabytes : {0u, 257u, 4096u, 4097u}) {
+    EXPECT_FALSE(a.StartAllocator(megabytes)) << megabytes;
+    EXPECT_EQ(a.Heap(), heap);
+    EXPECT_EQ(a.HeapSize(), 1u << 20);
+  }
+}

@@ -18,21 +18,20 @@ namespace {
 enum class ParseKind { kLazy, kOptimal };
 
 struct LevelSettings {
-  int chain_depth;       // hash-chain candidates per position
-  uint32_t nice_length;  // a match this long ends the search
+  lz::MatchFinder::Settings finder;
   ParseKind parse;
-  uint32_t lazy_limit;   // lazy parse: shorter matches are weighed against the next byte's
-  bool short_matches;    // look for 2- and 3-byte matches too
+  uint32_t lazy_limit;  // lazy parse: shorter matches are weighed against the next byte's
 };
 
 // Fast levels are bound by cache misses in the 4 MB window: every chain step may miss
-// twice, so their chains stay short and they skip the short-match tables.
+// twice, and so may the head lookup once its table outgrows the cache. Their tables stay
+// small and their chains short, and they skip the short-match tables.
 constexpr LevelSettings kLevelSettings[] = {
-    {2, 16, ParseKind::kLazy, 0, false},       // -m1: greedy
-    {3, 24, ParseKind::kLazy, 4, false},       // -m2
-    {4, 32, ParseKind::kLazy, 8, false},       // -m3
-    {32, 96, ParseKind::kOptimal, 0, true},    // -m4
-    {192, 192, ParseKind::kOptimal, 0, true},  // -m5
+    {{13, 2, 16, false}, ParseKind::kLazy, 0},      // -m1: greedy
+    {{14, 3, 24, false}, ParseKind::kLazy, 4},      // -m2
+    {{14, 4, 32, false}, ParseKind::kLazy, 8},      // -m3
+    {{18, 32, 96, true}, ParseKind::kOptimal, 0},   // -m4
+    {{18, 192, 192, true}, ParseKind::kOptimal, 0}, // -m5
 };
 
 // Input bytes per splitting segment: the granularity at which new tables may start. Each
@@ -56,7 +55,7 @@ class LzEncoderState {
  public:
   explicit LzEncoderState(const LevelSettings& settings)
       : settings_(settings),
-        finder_(settings.chain_depth, settings.nice_length, settings.short_matches) {}
+        finder_(settings.finder) {}
 
   std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid,
                               const std::vector<LzFilterDefinition>& filters, LzStreamEnd end) {
@@ -132,7 +131,7 @@ class LzEncoderState {
 
   void Parse(uint32_t begin, uint32_t end, std::vector<lz::Symbol>& symbols) {
     if (settings_.parse == ParseKind::kOptimal) {
-      lz::ParseOptimal(finder_, history_, begin, end, settings_.nice_length, model_, symbols);
+      lz::ParseOptimal(finder_, history_, begin, end, settings_.finder.nice_length, model_, symbols);
       return;
     }
     lz::ParseLazy(finder_, history_, begin, end, settings_.lazy_limit, model_, symbols);

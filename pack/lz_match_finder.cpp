@@ -8,15 +8,16 @@
 
 namespace lz {
 
-MatchFinder::MatchFinder(int chain_depth, uint32_t nice_length, bool short_matches)
-    : chain_depth_(chain_depth),
-      nice_length_(nice_length),
-      short_matches_(short_matches),
+MatchFinder::MatchFinder(const Settings& settings)
+    : settings_(settings),
       buffer_(new uint8_t[kBufferSize]),
       chain_(new uint32_t[kWindowSize]),
-      head_(size_t{1} << kChainHashBits),
       triple_head_(size_t{1} << kTripleHashBits),
       pair_head_(size_t{1} << 16) {
+  if (settings_.hash_bits < 8 || settings_.hash_bits > kMaxHashBits) {
+    throw std::invalid_argument("LZ match finder: hash size out of range");
+  }
+  head_.resize(size_t{1} << settings_.hash_bits);
   Reset();
 }
 
@@ -58,7 +59,7 @@ void MatchFinder::Slide() {
 uint32_t MatchFinder::Hash4(uint32_t pos) const {
   uint32_t value;
   std::memcpy(&value, buffer_.get() + pos, 4);
-  return (value * 2654435761u) >> (32 - kChainHashBits);
+  return (value * 2654435761u) >> (32 - settings_.hash_bits);
 }
 
 uint32_t MatchFinder::Hash3(uint32_t pos) const {
@@ -98,12 +99,12 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
       out.push_back({length, pos - candidate});
     }
   };
-  if (short_matches_ && pos + 2 <= end_) {
+  if (settings_.short_matches && pos + 2 <= end_) {
     uint32_t& pair_head = pair_head_[Pair(pos)];
     if (pair_head != kNone && pos - pair_head <= kMaxShortDistance) offer(pair_head);
     pair_head = pos;
   }
-  if (short_matches_ && pos + 3 <= end_) {
+  if (settings_.short_matches && pos + 3 <= end_) {
     // Only near 3-byte matches are worth a look: far ones cannot be sent with length 3,
     // and longer ones are the chain's business.
     uint32_t& triple_head = triple_head_[Hash3(pos)];
@@ -119,8 +120,8 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
   head = pos;
 
   const uint8_t* here = buffer_.get() + pos;
-  for (int depth = chain_depth_; depth > 0 && candidate != kNone && best < max_length &&
-                                 best < nice_length_;
+  for (int depth = settings_.chain_depth;
+       depth > 0 && candidate != kNone && best < max_length && best < settings_.nice_length;
        --depth) {
     const uint32_t distance = pos - candidate;
     if (distance > kMaxDistance) break;
@@ -137,7 +138,7 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
 }
 
 void MatchFinder::Insert(uint32_t pos) {
-  if (short_matches_ && pos + 3 <= end_) {
+  if (settings_.short_matches && pos + 3 <= end_) {
     pair_head_[Pair(pos)] = pos;
     triple_head_[Hash3(pos)] = pos;
   }

@@ -19,10 +19,16 @@ struct Match {
 
 class MatchFinder {
  public:
-  // chain_depth: candidates tried per position; nice_length: a match this long ends the
-  // search; short_matches: also look for 2- and 3-byte matches (two more table lookups per
-  // position, worth it only for the stronger levels).
-  MatchFinder(int chain_depth, uint32_t nice_length, bool short_matches);
+  struct Settings {
+    int hash_bits;          // size of the chain heads: small tables stay in the cache
+    int chain_depth;        // candidates tried per position
+    uint32_t nice_length;   // a match this long ends the search
+    bool short_matches;     // also 2- and 3-byte matches (two more lookups per position)
+  };
+  // Largest head table: 4 MB of heads.
+  static constexpr int kMaxHashBits = 20;
+
+  explicit MatchFinder(const Settings& settings);
 
   // Forgets every byte seen: the next entry starts without history.
   void Reset();
@@ -50,7 +56,6 @@ class MatchFinder {
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFF;
-  static constexpr int kChainHashBits = 18;
   static constexpr int kTripleHashBits = 16;
   // Room for the window plus fresh data: sliding moves whole windows so that the chain
   // slots (position modulo the window) keep their meaning.
@@ -61,9 +66,7 @@ class MatchFinder {
   uint32_t Pair(uint32_t pos) const;
   void Slide();
 
-  int chain_depth_;
-  uint32_t nice_length_;
-  bool short_matches_;
+  Settings settings_;
   std::unique_ptr<uint8_t[]> buffer_;  // only bytes below end_ are read
   std::unique_ptr<uint32_t[]> chain_;  // previous position with the same 4-byte hash, by pos % window
   uint32_t end_ = 0;

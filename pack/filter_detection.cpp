@@ -55,6 +55,7 @@ size_t QuickPackedSize(const uint8_t* bytes, size_t size) {
 // delta (an interpreted program) keeps the carry between a sample's two bytes, which
 // wins on smooth, loud signals. A trial pack of the first block picks one.
 FilterKind SoundFilterFor(const uint8_t* samples, size_t size, uint32_t frame) {
+  if (frame % 2 != 0) return FilterKind::kAudio;  // words need whole samples
   const uint32_t block = static_cast<uint32_t>(std::min<size_t>(size, kMaxMediaFilterBlock / frame * frame));
   const std::vector<uint8_t> audio = ForwardAudio(samples, block, frame);
   std::vector<uint8_t> words(samples, samples + block);

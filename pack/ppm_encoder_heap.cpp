@@ -19,7 +19,9 @@ void Heap::Start(uint32_t megabytes) {
   const uint32_t size = megabytes << 20;
   if (size == heap_size_) return;
   const uint32_t allocation = size / kUnitSize * kUnitSize + kUnitSize;
-  bytes_.assign(kHeapBase + allocation + kTailSlack, 0);
+  bytes_.reset(new uint8_t[kHeapBase + allocation + kTailSlack]);
+  std::memset(bytes_.get(), 0, kHeapBase);
+  std::memset(bytes_.get() + kHeapBase + allocation - kUnitSize, 0, kUnitSize + kTailSlack);
   heap_start_ = kHeapBase;
   heap_end = heap_start_ + allocation - kUnitSize;
   heap_size_ = size;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace ppmenc {
 
@@ -27,21 +27,21 @@ class Heap {
   Ref ShrinkBlock(Ref block, uint32_t old_units, uint32_t new_units);
   void ReleaseUnits(Ref block, uint32_t units) { PushFree(block, units_to_index_[units - 1]); }
 
-  uint8_t* At(Ref ref) { return bytes_.data() + ref; }
+  uint8_t* At(Ref ref) { return bytes_.get() + ref; }
   uint8_t Byte(Ref ref) const { return bytes_[ref]; }
   uint16_t U16(Ref ref) const {
     uint16_t v;
-    std::memcpy(&v, bytes_.data() + ref, 2);
+    std::memcpy(&v, bytes_.get() + ref, 2);
     return v;
   }
   uint32_t U32(Ref ref) const {
     uint32_t v;
-    std::memcpy(&v, bytes_.data() + ref, 4);
+    std::memcpy(&v, bytes_.get() + ref, 4);
     return v;
   }
   void SetByte(Ref ref, uint8_t v) { bytes_[ref] = v; }
-  void SetU16(Ref ref, uint16_t v) { std::memcpy(bytes_.data() + ref, &v, 2); }
-  void SetU32(Ref ref, uint32_t v) { std::memcpy(bytes_.data() + ref, &v, 4); }
+  void SetU16(Ref ref, uint16_t v) { std::memcpy(bytes_.get() + ref, &v, 2); }
+  void SetU32(Ref ref, uint32_t v) { std::memcpy(bytes_.get() + ref, &v, 4); }
 
   // The text area (symbols the model has seen) grows from the bottom of the heap.
   Ref text_ptr = 0;
@@ -55,7 +55,9 @@ class Heap {
   void SplitFreeBlock(Ref block, int old_index, int new_index);
   void MergeFreeBlocks();
 
-  std::vector<uint8_t> bytes_;
+  // Left uninitialised but for the edges: the model writes every byte before reading it,
+  // so untouched pages of a large heap cost nothing.
+  std::unique_ptr<uint8_t[]> bytes_;
   uint32_t heap_size_ = 0;
   Ref heap_start_ = 0;
   Ref low_edge_ = 0;

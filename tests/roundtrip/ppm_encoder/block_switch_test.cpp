@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ struct RunCase {
   int lz_level;
   std::vector<Plan> entries;
 };
+
+void PrintTo(const RunCase& run, std::ostream* os) { *os << run.name; }
 
 class SwitchingRuns : public ::testing::TestWithParam<RunCase> {};
 

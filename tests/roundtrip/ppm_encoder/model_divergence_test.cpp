@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ struct Case {
   Bytes (*make)(size_t, uint32_t);
   size_t size;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << "order " << c.order << ", " << c.megabytes << " MB, " << c.size << " bytes"; }
 
 class OrdersAndHeaps : public ::testing::TestWithParam<Case> {};
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pack/filter_number_writer.h"
+#include "pack/filter_rip_relative_program.h"
 #include "pack/filter_standard_programs.h"
 #include "pack/filter_word_delta_program.h"
 
@@ -31,7 +32,14 @@ int ParameterCount(FilterKind kind) {
 }  // namespace
 
 const std::vector<uint8_t>& ProgramCodeFor(FilterKind kind) {
-  return kind == FilterKind::kWordDelta ? WordDeltaProgramCode() : StandardProgramCode(kind);
+  switch (kind) {
+    case FilterKind::kWordDelta:
+      return WordDeltaProgramCode();
+    case FilterKind::kRipRelative:
+      return RipRelativeProgramCode();
+    default:
+      return StandardProgramCode(kind);
+  }
 }
 
 std::vector<uint8_t> FilterDefinitionWriter::Define(const FilterRun& run) {

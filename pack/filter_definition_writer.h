@@ -9,8 +9,8 @@
 
 namespace pack {
 
-// The code the stream carries for a filter kind: forged standard code, or the
-// interpreted word-delta program.
+// The code the stream carries for a filter kind: forged standard code, or one of the
+// interpreted programs (word delta, RIP-relative).
 const std::vector<uint8_t>& ProgramCodeFor(FilterKind kind);
 
 // One writer per entry. The entry's first definition clears the decoder's stored filters

@@ -119,10 +119,25 @@ struct CellChoice {
   bool filtered = false;
   FilterKind kind = FilterKind::kE8;
   uint32_t param0 = 0;
+  bool rip_relative = false;  // x86-64 code: the RIP-relative program chained after kind
   bool operator==(const CellChoice& other) const {
-    return filtered == other.filtered && (!filtered || (kind == other.kind && param0 == other.param0));
+    return filtered == other.filtered &&
+           (!filtered || (kind == other.kind && param0 == other.param0 && rip_relative == other.rip_relative));
   }
 };
+
+// x86-64 code addresses its data RIP-relative; 32-bit code almost never shows the
+// pattern (0x48 is a one-byte instruction there).
+bool RipRelativeDense(const uint8_t* cell, size_t size) {
+  size_t count = 0;
+  for (size_t i = 0; i + 7 <= size; ++i) {
+    if (IsRipRelativeMove(cell + i)) {
+      ++count;
+      i += 6;
+    }
+  }
+  return count * 256 >= size;
+}
 
 // Entropy only suggests a delta: LZ may find more in the raw bytes (repeated records,
 // pictures with flat areas). A quick pack of both forms decides.
@@ -134,9 +149,9 @@ bool DeltaPacksSmaller(const uint8_t* cell, size_t size, uint32_t channels) {
 CellChoice JudgeCell(const uint8_t* cell, size_t size) {
   switch (JudgeX86(cell, size)) {
     case X86Verdict::kCalls:
-      return {true, FilterKind::kE8, 0};
+      return {true, FilterKind::kE8, 0, RipRelativeDense(cell, size)};
     case X86Verdict::kCallsAndJumps:
-      return {true, FilterKind::kE8E9, 0};
+      return {true, FilterKind::kE8E9, 0, RipRelativeDense(cell, size)};
     case X86Verdict::kNone:
       break;
   }
@@ -197,7 +212,18 @@ std::vector<FilterRun> ChooseFilterRuns(const uint8_t* data, size_t size) {
   CellChoice open;
   uint64_t open_start = 0;
   auto close = [&](uint64_t end) {
-    if (open.filtered) AddRuns(runs, {open.kind, 0, 0, open.param0, 0}, open_start, end, std::max<uint32_t>(open.param0, 1));
+    if (!open.filtered) return;
+    const size_t first = runs.size();
+    AddRuns(runs, {open.kind, 0, 0, open.param0, 0}, open_start, end, std::max<uint32_t>(open.param0, 1));
+    if (!open.rip_relative) return;
+    // Each code run gets the RIP-relative program chained on the same range.
+    std::vector<FilterRun> chained;
+    for (size_t i = first; i < runs.size(); ++i) {
+      chained.push_back(runs[i]);
+      chained.push_back({FilterKind::kRipRelative, runs[i].start, runs[i].length, 0, 0});
+    }
+    runs.resize(first);
+    runs.insert(runs.end(), chained.begin(), chained.end());
   };
   for (uint64_t at = 0; at < size; at += kCellSize) {
     const size_t cell = static_cast<size_t>(std::min<uint64_t>(kCellSize, size - at));

@@ -17,6 +17,13 @@ std::vector<uint8_t> ForwardFilter(const FilterRun& run, const uint8_t* block);
 void ForwardX86(uint8_t* block, uint32_t length, uint32_t file_offset, bool jumps_too);
 void ForwardItanium(uint8_t* block, uint32_t length, uint32_t file_offset);
 void ForwardWordDelta(uint8_t* block, uint32_t length, uint32_t stride);
+void ForwardRipRelative(uint8_t* block, uint32_t length, uint32_t file_offset);
+// Whether the 7 bytes at p start a MOV or LEA of a 64-bit register with a RIP-relative
+// operand (REX.W, opcode 8B or 8D, ModRM with mod 00 and r/m 101): the pattern the
+// RIP-relative program looks for.
+inline bool IsRipRelativeMove(const uint8_t* p) {
+  return (p[0] & 0xFB) == 0x48 && (p[1] == 0x8B || p[1] == 0x8D) && (p[2] & 0xC7) == 0x05;
+}
 std::vector<uint8_t> ForwardDelta(const uint8_t* block, uint32_t length, uint32_t channels);
 std::vector<uint8_t> ForwardRgb(const uint8_t* block, uint32_t length, uint32_t width, uint32_t red);
 std::vector<uint8_t> ForwardAudio(const uint8_t* block, uint32_t length, uint32_t channels);

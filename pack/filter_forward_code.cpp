@@ -84,6 +84,23 @@ void ForwardWordDelta(uint8_t* block, uint32_t length, uint32_t stride) {
   }
 }
 
+void ForwardRipRelative(uint8_t* block, uint32_t length, uint32_t file_offset) {
+  // The program subtracts the displacement's own offset in the entry; add it here. The
+  // pattern bytes stay as they are and both sides skip the displacement, so both scans
+  // meet the same patterns.
+  constexpr uint32_t kMoveLength = 7;
+  constexpr uint32_t kDisplacementAt = 3;
+  for (uint32_t i = 0; i + kMoveLength <= length;) {
+    if (!IsRipRelativeMove(block + i)) {
+      ++i;
+      continue;
+    }
+    const uint32_t position = i + kDisplacementAt + file_offset;
+    StoreU32(block + i + kDisplacementAt, LoadU32(block + i + kDisplacementAt) + position);
+    i += kMoveLength;
+  }
+}
+
 std::vector<uint8_t> ForwardFilter(const FilterRun& run, const uint8_t* block) {
   const uint32_t offset = static_cast<uint32_t>(run.start);
   switch (run.kind) {
@@ -101,6 +118,8 @@ std::vector<uint8_t> ForwardFilter(const FilterRun& run, const uint8_t* block) {
     ForwardItanium(sent.data(), run.length, offset);
   } else if (run.kind == FilterKind::kWordDelta) {
     ForwardWordDelta(sent.data(), run.length, run.param0);
+  } else if (run.kind == FilterKind::kRipRelative) {
+    ForwardRipRelative(sent.data(), run.length, offset);
   } else {
     ForwardX86(sent.data(), run.length, offset, run.kind == FilterKind::kE8E9);
   }

@@ -14,9 +14,12 @@ enum class FilterKind {
   kRgb,        // 24-bit image lines predicted from neighbours
   kAudio,      // adaptive linear prediction per byte channel
   kWordDelta,  // 16-bit word delta at a stride: an interpreted program, not a standard one
+  kRipRelative,  // x86-64 MOV/LEA with RIP-relative operands made absolute: interpreted
 };
-inline constexpr int kFilterKindCount = 7;
+inline constexpr int kFilterKindCount = 8;
 
+// Runs with the same start and length as the run before them form a chain: the decoder
+// runs them in stream order on the output of the one before.
 struct FilterRun {
   FilterKind kind = FilterKind::kE8;
   uint64_t start = 0;   // offset in the entry
@@ -38,6 +41,7 @@ inline uint32_t MaxBlockFor(FilterKind kind) {
     case FilterKind::kE8E9:
     case FilterKind::kItanium:
     case FilterKind::kWordDelta:
+    case FilterKind::kRipRelative:
       return kMaxCodeFilterBlock;
     default:
       return kMaxMediaFilterBlock;

@@ -34,15 +34,23 @@ std::optional<FilteredEntry> ApplyFilterRuns(const uint8_t* data, size_t size,
   entry.data.assign(data, data + size);
   FilterDefinitionWriter writer;
   uint64_t covered = 0;
-  for (const FilterRun& run : runs) {
-    if (run.length == 0 || run.length > MaxBlockFor(run.kind) || run.start < covered ||
-        run.start + run.length > size || !ParametersFit(run)) {
-      return std::nullopt;
+  for (size_t first = 0; first < runs.size();) {
+    const FilterRun& head = runs[first];
+    size_t end = first + 1;
+    while (end < runs.size() && runs[end].start == head.start && runs[end].length == head.length) ++end;
+    if (head.start < covered || head.start + head.length > size) return std::nullopt;
+    for (size_t i = first; i < end; ++i) {
+      if (runs[i].length == 0 || runs[i].length > MaxBlockFor(runs[i].kind) || !ParametersFit(runs[i])) {
+        return std::nullopt;
+      }
     }
-    const std::vector<uint8_t> sent = ForwardFilter(run, data + run.start);
-    std::copy(sent.begin(), sent.end(), entry.data.begin() + static_cast<ptrdiff_t>(run.start));
-    entry.definitions.push_back({run.start, writer.Define(run)});
-    covered = run.start + run.length;
+    // The decoder runs a chain front to back, so the forward transforms go back to front.
+    std::vector<uint8_t> sent(data + head.start, data + head.start + head.length);
+    for (size_t i = end; i-- > first;) sent = ForwardFilter(runs[i], sent.data());
+    std::copy(sent.begin(), sent.end(), entry.data.begin() + static_cast<ptrdiff_t>(head.start));
+    for (size_t i = first; i < end; ++i) entry.definitions.push_back({head.start, writer.Define(runs[i])});
+    covered = head.start + head.length;
+    first = end;
   }
   return entry;
 }

@@ -17,8 +17,9 @@ struct FilteredEntry {
   std::vector<LzFilterDefinition> definitions;  // sorted by start
 };
 
-// Applies runs (sorted, not overlapping, each inside the data, within MaxBlockFor its
-// kind and with parameters its filter can rebuild). Nothing for runs that break these.
+// Applies runs (sorted, not overlapping except chains on one range, each inside the data,
+// within MaxBlockFor its kind and with parameters its filter can rebuild). Nothing for
+// runs that break these.
 std::optional<FilteredEntry> ApplyFilterRuns(const uint8_t* data, size_t size,
                                              const std::vector<FilterRun>& runs);
 

@@ -24,7 +24,7 @@ class ProgramAssembler {
  public:
   // Opcodes as the machine numbers them (MOV 0 ... PRINT 39).
   enum Opcode : uint32_t { kMov = 0, kCmp = 1, kAdd = 2, kSub = 3, kJz = 4, kJnz = 5, kInc = 6,
-                           kJmp = 8, kJa = 17, kRet = 22, kShr = 25 };
+                           kJmp = 8, kAnd = 10, kJa = 17, kRet = 22, kShr = 25, kMovzx = 32 };
 
   ProgramAssembler();
   // Appends one instruction; byte_mode is dropped for opcodes without the bit.

@@ -10,7 +10,7 @@
 
 namespace pack {
 
-// The code of a standard filter; empty for kWordDelta (it is interpreted).
+// The code of a standard filter; empty for the interpreted kinds.
 const std::vector<uint8_t>& StandardProgramCode(FilterKind kind);
 
 // body with its first byte and some free bytes at the end changed so that the first byte

@@ -35,6 +35,19 @@ std::vector<uint8_t> CodeLike(size_t size, uint32_t seed) {
   return bytes;
 }
 
+// x86-64-like bytes: RIP-relative MOV/LEA (REX 48 or 4C, opcode 8B or 8D, ModRM with
+// mod 00 and r/m 101) among CALLs, some overlapping each other's operands.
+std::vector<uint8_t> Code64Like(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes = CodeLike(size, seed);
+  std::mt19937 rng(seed + 2);
+  for (size_t i = 3; i + 7 < size; i += 5 + rng() % 30) {
+    bytes[i] = (rng() % 2) ? 0x48 : 0x4C;
+    bytes[i + 1] = (rng() % 2) ? 0x8B : 0x8D;
+    bytes[i + 2] = static_cast<uint8_t>(0x05 | ((rng() % 8) << 3));
+  }
+  return bytes;
+}
+
 // Smooth signals: slowly changing multi-channel samples, 16-bit sound, picture lines.
 std::vector<uint8_t> Smooth(size_t size, uint32_t channels, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -70,6 +83,9 @@ std::vector<Case> Cases() {
   cases.push_back({"audio stereo 16-bit and odd channel counts", Smooth(250000, 4, 8),
                    {{FilterKind::kAudio, 0, 100000, 4}, {FilterKind::kAudio, 100000, 100001, 3},
                     {FilterKind::kAudio, 200001, 49999, 1}}});
+  cases.push_back({"rip-relative chained after e8e9, interpreted", Code64Like(300000, 13),
+                   {{FilterKind::kE8E9, 7, 200000}, {FilterKind::kRipRelative, 7, 200000},
+                    {FilterKind::kRipRelative, 200007, 99993}}});
   cases.push_back({"word delta, interpreted", Smooth(200000, 4, 9),
                    {{FilterKind::kWordDelta, 3, 100000, 4}, {FilterKind::kWordDelta, 100003, 99997, 2}}});
   cases.push_back({"every kind in one entry", CodeLike(600000, 10),

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "pack/filter_rip_relative_program.h"
 #include "pack/filter_standard_programs.h"
 #include "pack/filter_word_delta_program.h"
 #include "unpack/crc32.h"
@@ -83,6 +84,24 @@ TEST(ProgramRecognition, WordDeltaIsInterpretedAsAssembled) {
   EXPECT_EQ(program.instructions[4].op1.value, 14u);   // JA to the RET
   EXPECT_EQ(program.instructions[13].op1.value, 1u);   // JMP back to the loop
   for (uint32_t i = 15; i + 1 < program.instruction_count; ++i) EXPECT_EQ(program.instructions[i].opcode, kOpInc);
+}
+
+TEST(ProgramRecognition, RipRelativeIsInterpretedAsAssembled) {
+  const std::vector<uint8_t>& code = pack::RipRelativeProgramCode();
+  EXPECT_EQ(code[0], XorOfRest(code));
+  FilterProgram program;
+  ASSERT_TRUE(PrepareProgram(code.data(), static_cast<uint32_t>(code.size()), program));
+  ASSERT_GE(program.instruction_count, 28u);
+  const FilterOpcode expected[] = {kOpMov, kOpMov, kOpAdd, kOpCmp, kOpJa,  kOpMovzx, kOpAnd, kOpCmp, kOpJnz,
+                                   kOpMovzx, kOpCmp, kOpJz, kOpCmp, kOpJnz, kOpMovzx, kOpAnd, kOpCmp, kOpJnz,
+                                   kOpMov, kOpAdd, kOpAdd, kOpSub, kOpAdd, kOpJmp, kOpInc, kOpJmp, kOpRet};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(program.instructions[i].opcode, expected[i]) << "instruction " << i;
+  }
+  EXPECT_EQ(program.instructions[4].op1.value, 26u);   // JA to the RET
+  EXPECT_EQ(program.instructions[11].op1.value, 14u);  // JZ to the ModRM test
+  EXPECT_EQ(program.instructions[21].op1.kind, kOperandMemory);
+  EXPECT_EQ(program.instructions[21].op1.base, 3u);     // the displacement after the ModRM byte
 }
 
 }  // namespace

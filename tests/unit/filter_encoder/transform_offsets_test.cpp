@@ -45,6 +45,26 @@ TEST(TransformOffsets, X86TargetsBecomeAbsoluteAtTheRightOffsets) {
   }
 }
 
+TEST(TransformOffsets, RipRelativeDisplacementGetsItsOwnOffsetAdded) {
+  // LEA rax, [rip + 0x10] at offset 2 of a block at entry offset 0x100: the
+  // displacement lies at 0x105, so 0x10 is sent as 0x115. The next MOV (4C 8B 0D)
+  // starts inside nothing skipped and gets 0x10C added; 48 8B C0 (register form) stays.
+  Bytes block = {0x90, 0x90, 0x48, 0x8D, 0x05, 0x10, 0x00, 0x00, 0x00,
+                 0x4C, 0x8B, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x48, 0x8B, 0xC0, 0x90, 0x90, 0x90, 0x90};
+  Bytes expected = block;
+  expected[5] = 0x15;
+  expected[6] = 0x01;
+  expected[12] = 0x0C;
+  expected[13] = 0x01;
+  pack::ForwardRipRelative(block.data(), static_cast<uint32_t>(block.size()), 0x100);
+  EXPECT_EQ(block, expected);
+  // A pattern whose displacement would pass the block end is left alone.
+  Bytes tail = {0x48, 0x8B, 0x05, 0x01, 0x00, 0x00};
+  const Bytes tail_before = tail;
+  pack::ForwardRipRelative(tail.data(), static_cast<uint32_t>(tail.size()), 0);
+  EXPECT_EQ(tail, tail_before);
+}
+
 TEST(TransformOffsets, ItaniumBranchFieldGetsTheBundleNumberAdded) {
   // Template 0x10 branches in slot 2 only (mask 4). Slot 2 starts at bit 87: opcode
   // field at bit 124 (byte 15, bit 4) set to 5; the 20-bit field at bit 100 (byte 12,

@@ -1,7 +1,7 @@
 // Filter gain on the code part of the LZ corpus (Wine's 32- and 64-bit DLLs): packed size
 // with and without the encoder's filters, at -m3 and -m5, each stream decoded by the
-// module's decoder and compared with the original. Target: -m5 with filters at least 8%
-// smaller than without.
+// module's decoder (timed: the interpreted programs cost decode time) and compared with the
+// original. Target: -m5 with filters at least 8% smaller than without.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -25,12 +25,18 @@ const char* const kCodeCorpus[] = {
 
 using Bytes = std::vector<uint8_t>;
 
-bool Decodes(const Bytes& packed, const Bytes& original) {
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool Decodes(const Bytes& packed, const Bytes& original, double& seconds) {
+  const auto start = std::chrono::steady_clock::now();
   MemoryPackedIo io(packed);
   LzDecoder decoder(&io);
   if (!decoder.AllocateWindow()) return false;
   decoder.SetExpectedSize(static_cast<int64_t>(original.size()));
   decoder.DecodeEntry(kLzUnpackVersion, false);
+  seconds += Seconds(start);
   return io.unpacked() == original;
 }
 
@@ -53,17 +59,17 @@ int main(int argc, char** argv) {
   bool all_good = true;
   for (int level : levels) {
     uint64_t plain_total = 0, filtered_total = 0, input_total = 0;
-    double filter_seconds = 0;
+    double filter_seconds = 0, plain_decode_seconds = 0, filtered_decode_seconds = 0;
     for (size_t f = 0; f < files.size(); ++f) {
       const Bytes& data = files[f];
       LzEncoder plain_encoder(level);
       const Bytes plain = plain_encoder.EncodeEntry(data.data(), data.size(), false);
       const auto start = std::chrono::steady_clock::now();
       const pack::FilteredEntry entry = pack::FilterEntry(data.data(), data.size());
-      filter_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      filter_seconds += Seconds(start);
       LzEncoder filtered_encoder(level);
       const Bytes filtered = filtered_encoder.EncodeEntry(entry.data.data(), entry.data.size(), false, entry.definitions);
-      const bool good = Decodes(plain, data) && Decodes(filtered, data);
+      const bool good = Decodes(plain, data, plain_decode_seconds) && Decodes(filtered, data, filtered_decode_seconds);
       all_good &= good;
       std::printf("-m%d %-62s %9zu -> %8zu plain, %8zu filtered (%zu runs)%s\n", level, kCodeCorpus[f],
                   data.size(), plain.size(), filtered.size(), entry.definitions.size(), good ? "" : "  MISMATCH");
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
                 level, static_cast<unsigned long long>(input_total), static_cast<unsigned long long>(plain_total),
                 static_cast<unsigned long long>(filtered_total),
                 100.0 * (1.0 - static_cast<double>(filtered_total) / static_cast<double>(plain_total)), filter_seconds);
+    std::printf("-m%d decoding took %.2f s without filters, %.2f s with\n", level, plain_decode_seconds,
+                filtered_decode_seconds);
   }
   return all_good ? 0 : 1;
 }

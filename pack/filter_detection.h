@@ -1,5 +1,5 @@
 // Which filters pay for an entry: x86 code found by the density of plausible CALL
-// targets, 24-bit bitmaps, 16-bit PCM sound and IA-64 executables by their headers, and
+// targets (with the RIP-relative program where x86-64 data references are dense), 24-bit bitmaps, 16-bit PCM sound and IA-64 executables by their headers, and
 // tables of numbers where a per-channel delta lowers the byte entropy and a trial pack
 // confirms the gain.
 #pragma once

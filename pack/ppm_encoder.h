@@ -47,7 +47,6 @@ class PpmEncoder {
   // tables (true after a PPM entry, and for the first entry of a run).
   std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid);
 
-  const PpmSettings& settings() const { return settings_; }
   // Times the model ran out of heap and started over since it was constructed.
   int model_restarts() const;
 

@@ -58,7 +58,7 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
   if (archive.empty()) return UsageError(command, "an archive is needed");
   if (yes && no_prompt) return UsageError(command, "-y and --no-prompt exclude each other");
 
-  InstallConsoleHost();
+  InstallConsoleHost(!no_prompt);
   ExtractOptions options;
   if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;
   options.FileMasks.AddString("*", nullptr);

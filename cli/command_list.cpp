@@ -97,7 +97,7 @@ int RunList(const CommandContext& context) {
   }
   if (archive.empty()) return UsageError("l", "an archive is needed");
 
-  InstallConsoleHost();
+  InstallConsoleHost(true);
   ResetErrorState();
   ExtractOptions options;
   if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;

@@ -131,7 +131,10 @@ bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vec
   return true;
 }
 
-bool TakePassword(const std::optional<std::string>& file, ExtractOptions& options) {
+namespace {
+
+// The password from file (or the terminal) into answer, terminated; prints why not.
+bool ReadPasswordInto(const std::optional<std::string>& file, char* answer, size_t size) {
   std::vector<char> password;
   const WipeOnExit wipe(password);
   std::string error;
@@ -139,7 +142,19 @@ bool TakePassword(const std::optional<std::string>& file, ExtractOptions& option
     std::fprintf(stderr, "qel: %s\n", error.c_str());
     return false;
   }
-  static_assert(kMaxPasswordLength < kPasswordSize);
-  std::memcpy(options.Password, password.data(), password.size());
+  if (password.size() > size) return false;
+  std::memcpy(answer, password.data(), password.size());
   return true;
+}
+
+}  // namespace
+
+bool TakePassword(const std::optional<std::string>& file, ExtractOptions& options) {
+  static_assert(kMaxPasswordLength < kPasswordSize);
+  return ReadPasswordInto(file, options.Password, sizeof options.Password);
+}
+
+bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name) {
+  std::fprintf(stderr, "%s is encrypted.\n", shown_name != nullptr ? shown_name : "The archive");
+  return ReadPasswordInto(std::nullopt, answer, size);
 }

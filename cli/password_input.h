@@ -27,6 +27,10 @@ class WipeOnExit {
 bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vector<char>& password,
                   std::string& error);
 
+// The reading core's prompt: asks on the terminal for the password of shown_name and
+// copies it into answer (size bytes). False when there is no terminal or no usable answer.
+bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name);
+
 struct ExtractOptions;
 // Reads the password for the reading core into options (which wipes its copy); prints
 // the reason and returns false when there is none.

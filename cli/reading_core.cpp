@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cli/password_input.h"
 #include "extract/extract_options.h"
 #include "pack/text_encoding.h"
 #include "platform/paths.h"
@@ -38,9 +39,10 @@ bool ToNamePair(const std::string& text, char (&narrow)[MAX_NAME_UNITS], char16_
 
 }  // namespace
 
-void InstallConsoleHost() {
+void InstallConsoleHost(bool ask_passwords) {
   static ConsoleHost host(false);
   host.CatchBreak();
+  if (ask_passwords) host.SetPasswordPrompt(AskPasswordOnTerminal);
   InstallUiHost(&host);
 }
 

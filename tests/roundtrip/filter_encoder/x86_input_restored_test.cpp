@@ -1,6 +1,6 @@
 // Real x86 code through the whole path: detection, transform, LZ with definitions and
-// the decoder. Uses an executable from this machine when one is there (the test's own
-// binary is x86 code too), so detection and offsets face real CALL patterns.
+// the decoder: the test's own x86-64 binary and, when installed, a 32-bit Windows DLL,
+// so detection and offsets face real CALL and RIP-relative patterns.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,10 +16,8 @@ std::vector<uint8_t> ReadFile(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(X86InputRestored, ExecutableRoundTripsWithCodeFiltersChosen) {
-  std::vector<uint8_t> data = ReadFile("/proc/self/exe");
-  ASSERT_GT(data.size(), size_t{100000});
-  data.resize(std::min<size_t>(data.size(), 3u << 20));
+void ExpectRoundTripWithCodeFilters(std::vector<uint8_t> data, size_t limit) {
+  data.resize(std::min(data.size(), limit));
   const pack::FilteredEntry entry = pack::FilterEntry(data.data(), data.size());
   bool code_filter = false;
   for (const pack::FilterRun& run : pack::ChooseFilterRuns(data.data(), data.size())) {
@@ -29,6 +27,20 @@ TEST(X86InputRestored, ExecutableRoundTripsWithCodeFiltersChosen) {
   EXPECT_FALSE(entry.definitions.empty());
   const std::vector<uint8_t> unpacked = DecodeStream(PackFiltered(entry), data.size());
   EXPECT_TRUE(unpacked == data);
+}
+
+TEST(X86InputRestored, ExecutableRoundTripsWithCodeFiltersChosen) {
+  const std::vector<uint8_t> data = ReadFile("/proc/self/exe");
+  ASSERT_GT(data.size(), size_t{100000});
+  ExpectRoundTripWithCodeFilters(data, 3u << 20);
+}
+
+// A 32-bit Windows DLL (Wine's, installed with the benchmark corpus): its code section
+// lies in the first megabyte.
+TEST(X86InputRestored, WindowsDllRoundTripsWithCodeFiltersChosen) {
+  const std::vector<uint8_t> data = ReadFile("/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll");
+  if (data.empty()) GTEST_SKIP() << "Wine's user32.dll is not installed";
+  ExpectRoundTripWithCodeFilters(data, 1u << 20);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ void ProgramAssembler::Emit(Opcode opcode, bool byte_mode, std::vector<AsmOperan
   }
   if (HasByteMode(opcode)) bits_.Write(byte_mode ? 1 : 0, 1);
   for (const AsmOperand& operand : operands) WriteOperand(operand, byte_mode);
-  ++count_;
 }
 
 void ProgramAssembler::WriteOperand(const AsmOperand& operand, bool byte_mode) {

@@ -22,14 +22,13 @@ inline AsmOperand Target(uint32_t index) { return {AsmOperand::Kind::kTarget, 0,
 
 class ProgramAssembler {
  public:
-  // Opcodes as the machine numbers them (MOV 0 ... PRINT 39).
+  // The opcodes our programs use, numbered as the machine numbers them.
   enum Opcode : uint32_t { kMov = 0, kCmp = 1, kAdd = 2, kSub = 3, kJz = 4, kJnz = 5, kInc = 6,
                            kJmp = 8, kAnd = 10, kJa = 17, kRet = 22, kShr = 25, kMovzx = 32 };
 
   ProgramAssembler();
   // Appends one instruction; byte_mode is dropped for opcodes without the bit.
   void Emit(Opcode opcode, bool byte_mode = false, std::vector<AsmOperand> operands = {});
-  uint32_t count() const { return count_; }
   // The code bytes. The caller's last instruction must end the program (RET or JMP):
   // the filler that pads the code to whole bytes follows it and is never reached.
   std::vector<uint8_t> Finish();
@@ -37,7 +36,6 @@ class ProgramAssembler {
  private:
   void WriteOperand(const AsmOperand& operand, bool byte_mode);
   lz::BitWriter bits_;
-  uint32_t count_ = 0;
 };
 
 }  // namespace pack

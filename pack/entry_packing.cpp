@@ -53,17 +53,16 @@ std::optional<std::vector<uint8_t>> EntryPacker::Pack(const std::vector<uint8_t>
   header.data_crc = Crc32Of(data.data(), data.size());
 #if QEL_HAVE_LZ_ENCODER
   const bool continues = solid_ && packed_any_;
-  const bool ppm = ppm_.has_value() ||
-                   (level_ == kMaxLevel && compressor_->chooser.PrefersPpm(data.data(), data.size()));
-  const BlockKind kind = ppm ? BlockKind::kPpm : BlockKind::kLz;
+  std::vector<EntryPiece> plan = {{data.size(), ppm_ ? BlockKind::kPpm : BlockKind::kLz}};
+  if (!ppm_ && level_ == kMaxLevel) plan = compressor_->chooser.Plan(data.data(), data.size());
   // Filters serve LZ blocks; PPM models the raw bytes better than their transforms.
   std::optional<FilteredEntry> filtered;
-  if (filters_ && level_ >= kFirstFilterLevel && kind == BlockKind::kLz) {
+  if (filters_ && level_ >= kFirstFilterLevel && plan.size() == 1 && plan[0].kind == BlockKind::kLz) {
     filtered = FilterEntry(data.data(), data.size());
   }
   const std::vector<uint8_t>& source = filtered ? filtered->data : data;
   std::vector<uint8_t> packed = compressor_->encoder.EncodeEntry(
-      source.data(), source.size(), continues, {{data.size(), kind}},
+      source.data(), source.size(), continues, plan,
       filtered ? filtered->definitions : std::vector<LzFilterDefinition>{});
   if (!solid_ && packed.size() >= data.size()) return std::nullopt;
   packed_any_ = true;

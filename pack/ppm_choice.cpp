@@ -18,6 +18,10 @@ constexpr size_t kTextPercent = 90;
 constexpr int kTrialLzLevel = kLzDefaultLevel;
 constexpr size_t kPpmSharePercent = 90;
 
+// Parts judged on their own: large enough that a switch of block kind (new tables, a new
+// block header) costs little against what the right kind saves.
+constexpr size_t kPartSize = size_t{1} << 20;
+
 bool LooksLikeText(const uint8_t* data, size_t size) {
   size_t text = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -38,4 +42,21 @@ bool PpmChooser::PrefersPpm(const uint8_t* data, size_t size) {
   const size_t lz_size = lz_trial_.EncodeEntry(data, sample, false).size();
   const size_t ppm_size = ppm_trial_.EncodeEntry(data, sample, false).size();
   return ppm_size * 100 < lz_size * kPpmSharePercent;
+}
+
+std::vector<EntryPiece> PpmChooser::Plan(const uint8_t* data, size_t size) {
+  std::vector<EntryPiece> plan;
+  for (size_t done = 0; done < size || plan.empty();) {
+    // The last part takes up to half a part more rather than leave a scrap to judge alone.
+    const size_t left = size - done;
+    const size_t part = left <= kPartSize + kPartSize / 2 ? left : kPartSize;
+    const BlockKind kind = PrefersPpm(data + done, part) ? BlockKind::kPpm : BlockKind::kLz;
+    if (!plan.empty() && plan.back().kind == kind) {
+      plan.back().size += part;
+    } else {
+      plan.push_back({part, kind});
+    }
+    done += part;
+  }
+  return plan;
 }

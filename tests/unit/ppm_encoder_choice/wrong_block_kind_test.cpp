@@ -1,5 +1,6 @@
 // The automatic choice at the best level: PPM for text where it codes smaller, LZ for data
-// that is not text, is tiny, or repeats itself so exactly that matches win.
+// that is not text, is tiny, or repeats itself so exactly that matches win; large entries
+// judged part by part.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,6 +56,35 @@ TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
                         {"one line repeated", RepeatedLine(100000), false}};
   PpmChooser chooser;
   for (const Case& c : cases) EXPECT_EQ(chooser.PrefersPpm(c.data.data(), c.data.size()), c.ppm) << c.name;
+}
+
+TEST(AutomaticChoice, LargeEntriesAreJudgedPartByPart) {
+  constexpr size_t kPart = size_t{1} << 20;
+  Bytes data = Prose(kPart);
+  const Bytes noise = Random(kPart);
+  data.insert(data.end(), noise.begin(), noise.end());
+  const Bytes tail = Prose(kPart + 100);
+  data.insert(data.end(), tail.begin(), tail.end());
+  PpmChooser chooser;
+  const std::vector<EntryPiece> plan = chooser.Plan(data.data(), data.size());
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0].kind, BlockKind::kPpm);
+  EXPECT_EQ(plan[0].size, kPart);
+  EXPECT_EQ(plan[1].kind, BlockKind::kLz);
+  EXPECT_EQ(plan[1].size, kPart);
+  EXPECT_EQ(plan[2].kind, BlockKind::kPpm);
+  EXPECT_EQ(plan[2].size, kPart + 100);
+}
+
+TEST(AutomaticChoice, PlansJoinPartsOfOneKindAndCoverEmptyEntries) {
+  PpmChooser chooser;
+  const Bytes text = Prose(2 * (size_t{1} << 20) + 5);
+  const std::vector<EntryPiece> plan = chooser.Plan(text.data(), text.size());
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_EQ(plan[0].size, text.size());
+  const std::vector<EntryPiece> empty = chooser.Plan(nullptr, 0);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0].size, 0u);
 }
 
 }  // namespace

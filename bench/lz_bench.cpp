@@ -17,13 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pack/lz_encoder.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_io.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+// Processor time of this thread: on a shared machine, wall time mostly measures the other
+// processes, while every codec here runs on this one thread.
+using bench::Bytes;
+using bench::MemoryIo;
+using bench::ThreadSeconds;
 
 // The corpus: files every machine has after the CI dependencies are installed. Keep this
 // list, bench/README.md and the figures quoted from it in step.
@@ -77,14 +82,6 @@ void Require(bool ok, const char* what) {
   }
 }
 
-// Processor time of this thread: on a shared machine, wall time mostly measures the other
-// processes, while every codec here runs on this one thread.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double Seconds(const std::function<void()>& work) {
   const double start = ThreadSeconds();
   work();
@@ -109,25 +106,6 @@ struct Result {
   size_t packed = 0;
   double encode_mb_s = 0;
   double decode_mb_s = 0;
-};
-
-class MemoryIo final : public PackedIo {
- public:
-  MemoryIo(const Bytes& packed, Bytes& out) : packed_(packed), out_(out) {}
-  int ReadPacked(uint8_t* buffer, int count) override {
-    const size_t n = std::min(static_cast<size_t>(count), packed_.size() - read_);
-    std::memcpy(buffer, packed_.data() + read_, n);
-    read_ += n;
-    return static_cast<int>(n);
-  }
-  void WriteUnpacked(const uint8_t* buffer, size_t count) override {
-    out_.insert(out_.end(), buffer, buffer + count);
-  }
-
- private:
-  const Bytes& packed_;
-  Bytes& out_;
-  size_t read_ = 0;
 };
 
 Bytes OurDecode(const Bytes& packed, size_t size) {

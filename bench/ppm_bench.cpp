@@ -2,12 +2,6 @@
 // program's PPMd at the same order and heap size on the same text, in one run, so the ratio
 // holds on a busy machine. Both sides are timed by processor time (ours: this thread; the
 // other: the child process, less its start-up on an empty archive). Release builds only.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,15 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pack/ppm_encoder.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_io.h"
 
-extern char** environ;
-
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
+using bench::ChildSeconds;
+using bench::MemoryIo;
+using bench::ThreadSeconds;
 
 // Text every machine has after the CI dependencies are installed, packed as one entry.
 const char* const kCorpus[] = {
@@ -38,53 +34,8 @@ const char* const kCorpus[] = {
 const PpmSettings kSettings[] = {{4, 16}, {6, 16}, {8, 64}, {16, 64}};
 constexpr int kRuns = 3;  // the best run counts
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
-class MemoryIo final : public PackedIo {
- public:
-  MemoryIo(const Bytes& packed, Bytes& out) : packed_(packed), out_(out) {}
-  int ReadPacked(uint8_t* buffer, int count) override {
-    size_t n = std::min(size_t(count), packed_.size() - read_);
-    std::memcpy(buffer, packed_.data() + read_, n);
-    read_ += n;
-    return int(n);
-  }
-  void WriteUnpacked(const uint8_t* data, size_t count) override { out_.insert(out_.end(), data, data + count); }
 
- private:
-  const Bytes& packed_;
-  Bytes& out_;
-  size_t read_ = 0;
-};
-
-// Processor time (user + system) of one run of a program; exits on failure.
-double ChildSeconds(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "bench: cannot run %s\n", argv[0]);
-    std::exit(2);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench: %s failed\n", argv[0]);
-    std::exit(2);
-  }
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 double BestChildSeconds(const std::vector<std::string>& args) {
   double best = 1e30;

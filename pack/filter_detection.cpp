@@ -146,7 +146,10 @@ bool DeltaPacksSmaller(const uint8_t* cell, size_t size, uint32_t channels) {
   return QuickPackedSize(delta.data(), delta.size()) * 10 < QuickPackedSize(cell, size) * 9;
 }
 
-CellChoice JudgeCell(const uint8_t* cell, size_t size) {
+// previous: the choice for the cell before. A table that goes on keeps its delta and
+// channel count without another trial pack (those cost more than all the rest; the best
+// count by entropy wavers between multiples of the record size from cell to cell).
+CellChoice JudgeCell(const uint8_t* cell, size_t size, const CellChoice& previous) {
   switch (JudgeX86(cell, size)) {
     case X86Verdict::kCalls:
       return {true, FilterKind::kE8, 0, RipRelativeDense(cell, size)};
@@ -155,9 +158,10 @@ CellChoice JudgeCell(const uint8_t* cell, size_t size) {
     case X86Verdict::kNone:
       break;
   }
-  if (const uint32_t channels = JudgeDelta(cell, size); channels != 0 && DeltaPacksSmaller(cell, size, channels)) {
-    return {true, FilterKind::kDelta, channels};
-  }
+  const uint32_t channels = JudgeDelta(cell, size);
+  if (channels == 0) return {};
+  if (previous.filtered && previous.kind == FilterKind::kDelta) return previous;
+  if (DeltaPacksSmaller(cell, size, channels)) return {true, FilterKind::kDelta, channels};
   return {};
 }
 
@@ -227,7 +231,7 @@ std::vector<FilterRun> ChooseFilterRuns(const uint8_t* data, size_t size) {
   };
   for (uint64_t at = 0; at < size; at += kCellSize) {
     const size_t cell = static_cast<size_t>(std::min<uint64_t>(kCellSize, size - at));
-    const CellChoice choice = JudgeCell(data + at, cell);
+    const CellChoice choice = JudgeCell(data + at, cell, open);
     if (!(choice == open)) {
       close(at);
       open = choice;

@@ -270,7 +270,7 @@ void LzDecoder::DecodeLzBlocks() {
       }
       if (in_ppm_block) {
         hand_back();
-        bool going_on = DecodePpmSymbol();
+        bool going_on = DecodePpmRun();
         take_again();
         if (!going_on) break;
         continue;
@@ -325,8 +325,17 @@ bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
   return out.written_size <= out.expected_size && out.FreeSpace() > length;
 }
 
+bool LzDecoder::DecodePpmRun() {
+  do {
+    if (!DecodePpmSymbol()) return false;
+    out.write_pos &= kWindowMask;
+  } while (block_kind == BlockKind::kPpm && !reader.PastBorder() &&
+           (((out.flushed_pos - out.write_pos) & kWindowMask) > kMaxTurnOutput || out.flushed_pos == out.write_pos));
+  return true;
+}
+
 bool LzDecoder::DecodePpmSymbol() {
-  int symbol = ppm_model->DecodePpmByte();
+  int symbol = NextPpmByte();
   if (symbol < 0) {
     ppm_failed = true;
     return false;
@@ -335,7 +344,7 @@ bool LzDecoder::DecodePpmSymbol() {
     out.window[out.write_pos++] = uint8_t(symbol);
     return true;
   }
-  int code = ppm_model->DecodePpmByte();
+  int code = NextPpmByte();
   switch (code) {
     case kPpmNewTables:
       return ReadCodeTables();
@@ -349,11 +358,11 @@ bool LzDecoder::DecodePpmSymbol() {
     case kPpmLongMatch: {
       uint32_t distance = 0;
       for (int i = 0; i < 3; i++) {
-        int part = ppm_model->DecodePpmByte();
+        int part = NextPpmByte();
         if (part < 0) return false;
         distance = distance << 8 | uint32_t(part);
       }
-      int length = ppm_model->DecodePpmByte();
+      int length = NextPpmByte();
       if (length < 0) return false;
       // PPM matches run up to 287 bytes, past the main loop's margin: room is made first.
       uint32_t total = uint32_t(length) + kPpmLongMatchMinLength;
@@ -362,7 +371,7 @@ bool LzDecoder::DecodePpmSymbol() {
       return true;
     }
     case kPpmRunMatch: {
-      int length = ppm_model->DecodePpmByte();
+      int length = NextPpmByte();
       if (length < 0) return false;
       uint32_t total = uint32_t(length) + kPpmRunMatchMinLength;
       if (!FlushIfShortOfRoom(total)) return false;

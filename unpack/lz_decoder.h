@@ -52,6 +52,11 @@ class LzDecoder {
   void PushDistance(uint32_t distance);
   // One PPM step; false ends the entry.
   bool DecodePpmSymbol();
+  // PPM steps for as long as the main loop's refill and flush checks would stay quiet;
+  // false ends the entry.
+  bool DecodePpmRun();
+  // The model's next byte, called directly when the model is the decoder's own.
+  int NextPpmByte() { return ppm_model == &ppm ? ppm.DecodePpmByte() : ppm_model->DecodePpmByte(); }
   // Makes room for a match of up to length bytes; false when the entry has reached its size,
   // or when a filter range still being filled holds back so much that no room can be made.
   bool FlushIfShortOfRoom(uint32_t length);

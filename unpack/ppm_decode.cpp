@@ -176,14 +176,17 @@ bool PpmModel::DecodeMasked(PpmContext* ctx) {
     scale = 1;
   }
 
-  // The first diff unmasked states, in order.
+  // The first diff unmasked states, in order. Without a branch on the mask: every state is
+  // written to the next free slot, which only an unmasked one keeps.
   PpmState* choice[kMaxMaskedChoice];
   uint32_t chosen = 0, hi = 0;
+  const uint8_t stamp = mask_stamp;
   PpmState* s = States(ctx);
-  for (uint32_t i = 0; i < symbol_count && chosen < diff; i++) {
-    if (sym_mask[s[i].Symbol] == mask_stamp) continue;
-    hi += s[i].Freq;
-    choice[chosen++] = &s[i];
+  for (PpmState* const end = s + symbol_count; s != end && chosen < diff; s++) {
+    const uint32_t open = sym_mask[s->Symbol] != stamp;
+    choice[chosen] = s;
+    hi += s->Freq & (0u - open);
+    chosen += open;
   }
   if (chosen < diff) return false;
   scale += hi;

@@ -1,22 +1,40 @@
 // Views of the PPM model's records inside its heap. Every reference stored in the heap is a
 // 4-byte little-endian offset from the heap start (0 is null), so the model is the same on
-// 32- and 64-bit builds; fields are read byte-wise, so no alignment or aliasing is assumed.
+// 32- and 64-bit builds; fields are moved with memcpy, so no alignment or aliasing is assumed.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
-inline uint32_t HeapLoad16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+// Whole-word moves: one load or store instead of a byte each (the heap is little-endian on
+// every host; a big-endian one swaps).
+inline uint32_t HeapLoad16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap16(v);
+#endif
+  return v;
+}
 inline uint32_t HeapLoad32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  return v;
 }
 inline void HeapStore16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
+  uint16_t w = uint16_t(v);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap16(w);
+#endif
+  std::memcpy(p, &w, 2);
 }
 inline void HeapStore32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  std::memcpy(p, &v, 4);
 }
 
 // One symbol's statistics: 6 bytes, two to a unit.

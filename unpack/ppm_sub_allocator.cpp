@@ -65,28 +65,6 @@ void PpmAllocator::PushFree(uint32_t block, uint32_t index) {
   free_lists_[index] = block;
 }
 
-uint32_t PpmAllocator::PopFree(uint32_t index) {
-  uint32_t block = free_lists_[index];
-  free_lists_[index] = HeapLoad32(heap_ + block);
-  return block;
-}
-
-uint32_t PpmAllocator::AllocContextUnit() {
-  if (high_edge_ != low_edge_) return high_edge_ -= kPpmUnitSize;
-  if (free_lists_[0] != 0) return PopFree(0);
-  return TakeUnitsSlow(0);
-}
-
-uint32_t PpmAllocator::TakeUnits(uint32_t units) {
-  uint32_t index = IndexFor(units);
-  if (free_lists_[index] != 0) return PopFree(index);
-  uint32_t block = low_edge_;
-  low_edge_ += UnitsOf(index) * kPpmUnitSize;
-  if (low_edge_ <= high_edge_) return block;
-  low_edge_ = block;
-  return TakeUnitsSlow(index);
-}
-
 uint32_t PpmAllocator::TakeUnitsSlow(uint32_t index) {
   if (glue_countdown_ == 0) {
     glue_countdown_ = kMergesEvery;

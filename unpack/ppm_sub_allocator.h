@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "unpack/ppm_heap.h"
+
 constexpr uint32_t kPpmUnitSize = 12;
 constexpr uint32_t kPpmIndexCount = 38;
 constexpr uint32_t kPpmMaxBlockUnits = 128;
@@ -49,8 +51,22 @@ class PpmAllocator {
   void ResetAllocator();
 
   // Each returns a block offset, or 0 when the heap is exhausted (the model then restarts).
-  uint32_t AllocContextUnit();
-  uint32_t TakeUnits(uint32_t units);
+  // The common cases, a cut from the gap or a free-list pop, are inline: they run for most
+  // symbols.
+  uint32_t AllocContextUnit() {
+    if (high_edge_ != low_edge_) return high_edge_ -= kPpmUnitSize;
+    if (free_lists_[0] != 0) return PopFree(0);
+    return TakeUnitsSlow(0);
+  }
+  uint32_t TakeUnits(uint32_t units) {
+    uint32_t index = kPpmUnits.units_to_index[units - 1];
+    if (free_lists_[index] != 0) return PopFree(index);
+    uint32_t block = low_edge_;
+    low_edge_ += kPpmUnits.index_to_units[index] * kPpmUnitSize;
+    if (low_edge_ <= high_edge_) return block;
+    low_edge_ = block;
+    return TakeUnitsSlow(index);
+  }
   // Room for units + 1 units; the old block stays in place on failure.
   uint32_t GrowBlock(uint32_t block, uint32_t units);
   // Keeps the first new_units units.
@@ -77,7 +93,11 @@ class PpmAllocator {
   void SplitFreeBlock(uint32_t block, uint32_t old_index, uint32_t new_index);
   void MergeFreeBlocks();
   void PushFree(uint32_t block, uint32_t index);
-  uint32_t PopFree(uint32_t index);
+  uint32_t PopFree(uint32_t index) {
+    uint32_t block = free_lists_[index];
+    free_lists_[index] = HeapLoad32(heap_ + block);
+    return block;
+  }
 
   uint8_t* heap_ = nullptr;
   uint32_t heap_size_ = 0;  // requested size in bytes; 0 while no heap is held

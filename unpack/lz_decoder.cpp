@@ -327,22 +327,23 @@ bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
 
 bool LzDecoder::DecodePpmRun() {
   do {
-    if (!DecodePpmSymbol()) return false;
+    // Literals, the common case, are stored here; the rest takes the escape's path.
+    int symbol = NextPpmByte();
+    if (symbol >= 0 && symbol != ppm_escape) {
+      out.window[out.write_pos++] = uint8_t(symbol);
+    } else if (!DecodePpmEscape(symbol)) {
+      return false;
+    }
     out.write_pos &= kWindowMask;
   } while (block_kind == BlockKind::kPpm && !reader.PastBorder() &&
            (((out.flushed_pos - out.write_pos) & kWindowMask) > kMaxTurnOutput || out.flushed_pos == out.write_pos));
   return true;
 }
 
-bool LzDecoder::DecodePpmSymbol() {
-  int symbol = NextPpmByte();
+bool LzDecoder::DecodePpmEscape(int symbol) {
   if (symbol < 0) {
     ppm_failed = true;
     return false;
-  }
-  if (symbol != ppm_escape) {
-    out.window[out.write_pos++] = uint8_t(symbol);
-    return true;
   }
   int code = NextPpmByte();
   switch (code) {

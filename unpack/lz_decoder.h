@@ -50,8 +50,9 @@ class LzDecoder {
   uint32_t DecodeShortMatch(BitCache& at, uint32_t symbol, uint32_t write_pos);
   uint32_t DecodeRepeatMatch(BitCache& at, uint32_t symbol, uint32_t write_pos);
   void PushDistance(uint32_t distance);
-  // One PPM step; false ends the entry.
-  bool DecodePpmSymbol();
+  // The rest of a PPM step whose first byte was the escape character or -1 (damage);
+  // false ends the entry.
+  bool DecodePpmEscape(int symbol);
   // PPM steps for as long as the main loop's refill and flush checks would stay quiet;
   // false ends the entry.
   bool DecodePpmRun();

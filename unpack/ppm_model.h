@@ -46,14 +46,11 @@ class PpmModel final : public LzPpmModel {
   PpmState* State(uint32_t ref) const { return reinterpret_cast<PpmState*>(allocator.Heap() + ref); }
   PpmState* States(const PpmContext* ctx) const { return State(ctx->States()); }
   uint32_t RefOf(const void* record) const { return uint32_t(static_cast<const uint8_t*>(record) - allocator.Heap()); }
-  // Contexts lie above the text and wholly inside the heap. One unsigned comparison tests
-  // both bounds: refs at or below the text wrap to large values (the text never reaches
-  // the heap's end).
-  bool ValidContext(uint32_t ref) const {
-    return ref - allocator.text_ptr - 1 < allocator.HeapEnd() - allocator.text_ptr;
-  }
+  // Contexts lie above the text and wholly inside the heap.
+  bool ValidContext(uint32_t ref) const { return ref > allocator.text_ptr && ref <= allocator.HeapEnd(); }
   // A state array of count states (at most 256), in whole units, lies above the text and
   // wholly inside the heap; the unit's spare half is where UpdateModel appends a state.
+  // Its start is tested as a context's is, so the end test cannot wrap past 2^32.
   bool ValidStates(uint32_t ref, uint32_t count) const {
     return count <= kMaxSymbols && ValidContext(ref) &&
            ref + ((count + 1) >> 1) * kPpmUnitSize <= allocator.HeapEnd() + kPpmUnitSize;

@@ -29,9 +29,8 @@ PpmState* PpmModel::StateOf(uint32_t ctx_ref, uint8_t symbol) const {
   uint32_t count = ctx->SymbolCount();
   if (count == 1) return ctx->OneState();
   if (!ValidStates(ctx->States(), count)) return nullptr;
-  PpmState* s = States(ctx);
-  for (uint32_t i = 0; i < count; i++) {
-    if (s[i].Symbol == symbol) return &s[i];
+  for (PpmState *s = States(ctx), *const end = s + count; s != end; s++) {
+    if (s->Symbol == symbol) return s;
   }
   return nullptr;
 }

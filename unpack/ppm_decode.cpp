@@ -185,7 +185,7 @@ bool PpmModel::DecodeMasked(PpmContext* ctx) {
   for (PpmState* const end = s + symbol_count; s != end && chosen < diff; s++) {
     const uint32_t open = sym_mask[s->Symbol] != stamp;
     choice[chosen] = s;
-    hi += s->Freq & (0u - open);
+    hi += s->Freq * open;
     chosen += open;
   }
   if (chosen < diff) return false;

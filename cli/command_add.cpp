@@ -81,6 +81,14 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
     } else if (arg == "--encrypt-headers") {
       cursor.Take();
       request.create.encrypt_headers = true;
+    } else if (arg == "-hp") {  // -p and --encrypt-headers in one
+      cursor.Take();
+      request.ask_password = true;
+      request.create.encrypt_headers = true;
+    } else if (arg == "--unpack-version" || arg.rfind("--unpack-version=", 0) == 0) {
+      if (!cursor.TakeValue("--unpack-version", value) || (value != "29" && value != "36"))
+        return UsageError("a", "--unpack-version takes 29 or 36");
+      request.create.unpack_version = static_cast<uint8_t>(std::stoi(value));
     } else if (arg == "--utf8-names") {
       cursor.Take();
       request.create.name_form = pack::NameForm::kUtf8;
@@ -115,7 +123,7 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
   if (request.archive.empty() || request.paths.empty()) return UsageError("a", "an archive and at least one path are needed");
   if (request.module && request.default_module) return UsageError("a", "--sfx and --sfx-default exclude each other");
   if (request.create.encrypt_headers && !request.ask_password && !request.password_file)
-    return UsageError("a", "--encrypt-headers needs -p or --password-file");
+    return UsageError("a", "--encrypt-headers needs -p, -hp or --password-file");
   if (request.translation && !request.module && !request.default_module)
     return UsageError("a", "--lang needs --sfx or --sfx-default");
   return 0;

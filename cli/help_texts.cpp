@@ -48,6 +48,9 @@ constexpr const char kAdd[] =
     "                    (printable ASCII, at most 127 characters); every entry gets a\n"
     "                    random salt, so encrypted archives differ from run to run\n"
     "  --encrypt-headers with -p: encrypt names, comment and every other header too\n"
+    "  -hp               the same as -p --encrypt-headers\n"
+    "  --unpack-version V  29 or 36 (default): the readers the archive is for; with\n"
+    "                    encryption it chooses the key derivation of that version\n"
     "\n"
     "Times are written as local time; SOURCE_DATE_EPOCH, when set, is the latest time\n"
     "written, and the same inputs always give the same bytes.\n";

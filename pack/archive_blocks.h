@@ -57,6 +57,9 @@ enum Method : uint8_t {
 };
 
 constexpr uint8_t kUnpackVersion = 29;
+// Readers of version 36 derive encryption keys without rewriting the hashed password; the
+// stream itself is the same, so an archive's version chooses only the key derivation.
+constexpr uint8_t kNewestUnpackVersion = 36;
 constexpr uint8_t kDirectoryDictionary = 7;
 constexpr uint32_t kCommentIsUtf16 = 0x01;  // sub-block flag of "CMT"
 constexpr uint32_t kAttributeDirectory = 0x10;

@@ -33,7 +33,7 @@ bool ArchiveWriter::WriteBlock(const std::vector<uint8_t>& header) {
   if (header_password_ == nullptr) return Write(header);
   Salt salt{};
   std::vector<uint8_t> sealed = header;
-  return EncryptUnderFreshSalt(header_password_, kUnpackVersion, sealed, salt, failure_) &&
+  return EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt, failure_) &&
          Write(salt.data(), salt.size()) && Write(sealed);
 }
 
@@ -44,6 +44,7 @@ bool ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* heade
   if (header_password != nullptr) fields.flags |= kMainEncryptedHeaders;
   const bool written = Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(fields));
   header_password_ = header_password;
+  header_version_ = fields.encrypt_version.value_or(kUnpackVersion);
   return written;
 }
 
@@ -61,7 +62,7 @@ bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
   // Behind encrypted headers the comment's text is hidden as well.
   std::vector<uint8_t> sealed = comment.data;
   Salt salt{};
-  if (!EncryptUnderFreshSalt(header_password_, kUnpackVersion, sealed, salt, failure_)) return false;
+  if (!EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt, failure_)) return false;
   header.flags |= kEntryEncrypted;
   header.salt = salt;
   header.packed_size = sealed.size();

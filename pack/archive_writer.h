@@ -36,7 +36,8 @@ class ArchiveWriter {
   bool WriteStub(const std::vector<uint8_t>& stub);
   // With header_password (ASCII, NUL-terminated, kept alive and wiped by the caller)
   // every later block is encrypted: an 8-byte salt in clear, then the header padded to
-  // whole AES blocks; the main header announces it.
+  // whole AES blocks; the main header announces it. The headers' key derivation follows
+  // main.encrypt_version (29 when absent).
   bool BeginArchive(const MainHeaderFields& main, const char* header_password = nullptr);
   // The archive comment; it must precede the first entry to be found by readers.
   bool AddComment(const ArchiveComment& comment);
@@ -62,6 +63,7 @@ class ArchiveWriter {
   std::string archive_name_;
   bool has_entries_ = false;
   const char* header_password_ = nullptr;
+  uint8_t header_version_ = kUnpackVersion;
   PackFailure failure_;
 };
 

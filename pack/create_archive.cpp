@@ -67,6 +67,7 @@ class EntryWriter {
       header.packed_size = header.unpacked_size = data->size();
       header.data_crc = Crc32Of(data->data(), data->size());
     }
+    header.unpack_version = options_.unpack_version;
     if (options_.password != nullptr) {
       if (!packed) packed = *data;
       if (!Encrypt(*packed, header)) return false;
@@ -103,6 +104,7 @@ bool CreateArchive(const std::filesystem::path& archive, const std::vector<Input
   ArchiveWriter writer(output.Stream(), PathToUtf8(archive));
   MainHeaderFields main;
   if (options.solid) main.flags |= kMainSolid;
+  if (options.encrypt_headers) main.encrypt_version = options.unpack_version;
   writer.WriteStub(options.stub);
   writer.BeginArchive(main, options.encrypt_headers ? options.password : nullptr);
   if (options.comment) writer.AddComment(*options.comment);

@@ -62,6 +62,30 @@ TEST(EncryptedEntries, EncryptedHeadersHideNamesAndComment) {
   EXPECT_EQ(RunQel({"a", "--encrypt-headers", "x.qel", "in"}, root).exit_code, 2);
 }
 
+// A long password hashes differently for readers of versions 29 and 36: an archive whose
+// recorded version does not match the derivation its writer used fails every CRC.
+TEST(EncryptedEntries, BothKeyDerivationsReadBackAsRecorded) {
+  const fs::path root = FreshFolder("unpack-versions");
+  WriteBytes(root / "in" / "data.txt", std::string(3000, 'v') + "tail");
+  WriteBytes(root / "long.txt", std::string(40, 'L') + "\n");
+  for (const char* version : {"29", "36"}) {
+    SCOPED_TRACE(version);
+    const std::string name = std::string("v") + version + ".qel";
+    const QelRun add = RunQel({"a", "--unpack-version", version, "--password-file", "long.txt", "--encrypt-headers",
+                               "-m3", name, "in"},
+                              root);
+    ASSERT_EQ(add.exit_code, 0) << add.output;
+    const std::vector<uint8_t> archive = ReadBytes(root / name);
+    ASSERT_GT(archive.size(), 20u);
+    EXPECT_EQ(archive[11] & 0x02, 0x02) << "main header carries encrypt_version";
+    EXPECT_EQ(archive[20], std::stoi(version)) << "encrypt_version";
+    const QelRun test = RunQel({"t", "--password-file", "long.txt", name}, root);
+    EXPECT_EQ(test.exit_code, 0) << test.output;
+  }
+  EXPECT_NE(ReadBytes(root / "v29.qel"), ReadBytes(root / "v36.qel"));
+  EXPECT_EQ(RunQel({"a", "--unpack-version", "30", "x.qel", "in"}, root).exit_code, 2);
+}
+
 TEST(EncryptedEntries, PasswordsThatMeanDifferentThingsElsewhereAreRefused) {
   const fs::path root = FreshFolder("password-rules");
   WriteBytes(root / "f.txt", "x");

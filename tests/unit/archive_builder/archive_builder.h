@@ -44,31 +44,31 @@ struct BlockSpec {
   size_t crc_extent = 0;
 };
 
-inline Bytes BuildBlock(const BlockSpec& spec) {
+inline Bytes BuildBlock(const BlockSpec& layout) {
   Bytes header;
   Put16(header, 0);
-  Put8(header, spec.type);
-  Put16(header, spec.flags);
-  Put16(header, spec.header_size_override >= 0 ? static_cast<uint32_t>(spec.header_size_override)
-                                               : static_cast<uint32_t>(7 + spec.body.size()));
-  Append(header, spec.body);
-  size_t extent = spec.crc_extent ? spec.crc_extent : header.size();
-  uint32_t crc = spec.crc_override >= 0 ? static_cast<uint32_t>(spec.crc_override)
+  Put8(header, layout.type);
+  Put16(header, layout.flags);
+  Put16(header, layout.header_size_override >= 0 ? static_cast<uint32_t>(layout.header_size_override)
+                                               : static_cast<uint32_t>(7 + layout.body.size()));
+  Append(header, layout.body);
+  size_t extent = layout.crc_extent ? layout.crc_extent : header.size();
+  uint32_t crc = layout.crc_override >= 0 ? static_cast<uint32_t>(layout.crc_override)
                                         : BitwiseCrc32(header.data() + 2, extent - 2) & 0xFFFF;
   header[0] = static_cast<uint8_t>(crc);
   header[1] = static_cast<uint8_t>(crc >> 8);
-  Append(header, spec.data);
+  Append(header, layout.data);
   return header;
 }
 
 inline Bytes MainHeader(uint16_t flags = 0, int crc_override = -1) {
-  BlockSpec spec;
-  spec.type = 0x73;
-  spec.flags = flags;
-  Put16(spec.body, 0);
-  Put32(spec.body, 0);
-  spec.crc_override = crc_override;
-  return BuildBlock(spec);
+  BlockSpec layout;
+  layout.type = 0x73;
+  layout.flags = flags;
+  Put16(layout.body, 0);
+  Put32(layout.body, 0);
+  layout.crc_override = crc_override;
+  return BuildBlock(layout);
 }
 
 // A file or sub-block header described field by field.
@@ -98,11 +98,11 @@ struct Entry {
 };
 
 inline Bytes BuildEntry(const Entry& entry) {
-  BlockSpec spec;
-  spec.type = entry.type;
-  spec.flags = entry.flags;
+  BlockSpec layout;
+  layout.type = entry.type;
+  layout.flags = entry.flags;
   const Bytes name = entry.name_bytes.empty() ? ToBytes(entry.name) : entry.name_bytes;
-  Bytes& b = spec.body;
+  Bytes& b = layout.body;
   Put32(b, entry.packed_size == 0xFFFFFFFE ? static_cast<uint32_t>(entry.data.size()) : entry.packed_size);
   Put32(b, entry.unpacked_size == 0xFFFFFFFE ? static_cast<uint32_t>(entry.data.size())
                                              : entry.unpacked_size);
@@ -121,12 +121,12 @@ inline Bytes BuildEntry(const Entry& entry) {
   Append(b, entry.subblock_data);
   if (entry.flags & 0x0400) Append(b, entry.salt);
   if (entry.flags & 0x1000) Append(b, entry.ext_time);
-  if (entry.crc_over_parsed_only) spec.crc_extent = 7 + b.size();
+  if (entry.crc_over_parsed_only) layout.crc_extent = 7 + b.size();
   Append(b, entry.trailer);
-  spec.data = entry.data;
-  spec.header_size_override = entry.header_size_override;
-  spec.crc_override = entry.crc_override;
-  return BuildBlock(spec);
+  layout.data = entry.data;
+  layout.header_size_override = entry.header_size_override;
+  layout.crc_override = entry.crc_override;
+  return BuildBlock(layout);
 }
 
 inline Entry SubBlock(const std::string& name, const Bytes& data) {
@@ -138,12 +138,12 @@ inline Entry SubBlock(const std::string& name, const Bytes& data) {
 }
 
 inline Bytes EndBlock(uint16_t flags = 0x4000, uint32_t data_crc = 0, uint16_t volume = 0) {
-  BlockSpec spec;
-  spec.type = 0x7B;
-  spec.flags = flags;
-  if (flags & 0x0002) Put32(spec.body, data_crc);
-  if (flags & 0x0008) Put16(spec.body, volume);
-  return BuildBlock(spec);
+  BlockSpec layout;
+  layout.type = 0x7B;
+  layout.flags = flags;
+  if (flags & 0x0002) Put32(layout.body, data_crc);
+  if (flags & 0x0008) Put16(layout.body, volume);
+  return BuildBlock(layout);
 }
 
 // Marker + main header + blocks, optionally behind a stub (an executable in front).

@@ -39,9 +39,9 @@ namespace {
 
 // Order 6, 1 MB.
 std::vector<uint8_t> Block(std::vector<uint8_t> code) {
-  std::vector<uint8_t> block = {0xA5, 0x00};
-  block.insert(block.end(), code.begin(), code.end());
-  return block;
+  const uint8_t header[] = {0xA5, 0x00};
+  code.insert(code.begin(), header, header + sizeof header);
+  return code;
 }
 
 std::vector<int> DecodeSome(const std::vector<uint8_t>& stream, int count) {

@@ -7,8 +7,8 @@
 //   qeldrive size CAPTION ID                print the client width and height in pixels
 //   qeldrive mirrored CAPTION ID            print 1 when laid out right to left, else 0
 //   qeldrive type CAPTION ID TEXT           replace the control's text
-//   qeldrive click CAPTION ID [MS ID2]      press a button (BM_CLICK, not waited for);
-//                                           with MS and ID2, press ID2 MS milliseconds later
+//   qeldrive click CAPTION ID [FILE ID2]    press a button (BM_CLICK, not waited for);
+//                                           with FILE and ID2, press ID2 once FILE exists
 //   qeldrive list                           print every visible top-level caption
 // Every command fails (exit 1) with a message when the window or control is missing.
 #include <windows.h>
@@ -32,6 +32,16 @@ HWND WaitForWindow(const char* caption, DWORD timeout_ms, bool want_present) {
     if (GetTickCount() - start > timeout_ms) return nullptr;
     Sleep(kPollMs);
   }
+}
+
+bool WaitForFile(const char* path) {
+  constexpr DWORD kFileTimeoutMs = 60000;
+  DWORD start = GetTickCount();
+  while (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > kFileTimeoutMs) return false;
+    Sleep(1);
+  }
+  return true;
 }
 
 int Fail(const char* what, const char* detail) {
@@ -113,8 +123,9 @@ int main(int argc, char** argv) {
     // Not waited for: the handler may run a whole extraction or a modal dialog.
     SendNotifyMessageA(control, BM_CLICK, 0, 0);
     if (argc < 6) return 0;
-    // The second press lands while the first one's handler is still at work.
-    Sleep(static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)));
+    // The second press lands while the first one's handler is still at work: the file
+    // it waits for is one that handler creates (a timed pause would race a fast machine).
+    if (!WaitForFile(argv[4])) return Fail("file did not appear", argv[4]);
     HWND second = GetDlgItem(window, std::atoi(argv[5]));
     if (second == nullptr) return Fail("no control", argv[5]);
     SendNotifyMessageA(second, BM_CLICK, 0, 0);

@@ -127,14 +127,15 @@ case $scenario in
     # Cancel while a large file is being written takes the fatal path, which removes the
     # partial file. Without a logged error the dialog just ends; after one (a corrupt
     # readme first) it stays in its Close state until the user closes it.
-    head -c 134217728 /dev/zero >"$work/payload/large.bin"
+    head -c 268435456 /dev/zero >"$work/payload/large.bin"
     ENTRIES="readme.txt large.bin docs" make_installer -
     rm "$work/payload/large.bin"
     [ "$scenario" = cancel_after_error ] && corrupt_readme
     start_module "$work" setup.exe
     drive wait "$START" 60000
     drive type "$START" 101 target
-    drive click "$START" 1 400 2
+    # Cancel is pressed the moment the large file appears, well before its 256 MB are written.
+    drive click "$START" 1 "Z:$work/target/large.bin" 2
     if [ "$scenario" = cancel_after_error ]; then
       sleep 3
       expect "Close state after the fatal stop" "Close" "$(drive text "$START" 1)"

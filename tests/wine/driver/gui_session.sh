@@ -2,6 +2,7 @@
 # a virtual desktop, so the module and the driver share one desktop and captions are
 # drawn in screenshots; the prefix is made once per build folder and then reused.
 #   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     drive_succeeds ARGS...     shot NAME
+#   control_text CAPTION ID EXPECTED (waits up to 30 s for it, then prints what is there)
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
 #   translation_entry KIND CONTEXT SOURCE TEXT
 
@@ -33,6 +34,15 @@ drive_succeeds() { $GUI_WINE "$GUI_DRIVER" "$@" >/dev/null 2>>"$GUI_OUT/driver.l
 shot() {
   sleep 1
   import -window root "$GUI_OUT/$1.png" && echo "screenshot: $GUI_OUT/$1.png"
+}
+
+control_text() {
+  tries=0
+  while text=$(drive text "$1" "$2") && [ "$text" != "$3" ] && [ $tries -lt 60 ]; do
+    tries=$((tries + 1))
+    sleep 0.5
+  done
+  echo "$text"
 }
 
 start_module() {

@@ -137,8 +137,7 @@ case $scenario in
     # Cancel is pressed the moment the large file appears, well before its 256 MB are written.
     drive click "$START" 1 "Z:$work/target/large.bin" 2
     if [ "$scenario" = cancel_after_error ]; then
-      sleep 3
-      expect "Close state after the fatal stop" "Close" "$(drive text "$START" 1)"
+      expect "Close state after the fatal stop" "Close" "$(control_text "$START" 1 Close)"
       shot fatal-stop
       drive click "$START" 1
     else

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "pack/lz_encoder.h"
-#include "tests/roundtrip/lz_encoder/memory_packed_io.h"
-#include "unpack/lz_decoder.h"
+#include "tests/roundtrip/lz_encoder/run_decoder.h"
 
 namespace {
 
@@ -60,19 +59,11 @@ Bytes AlignedCopies(size_t records, uint32_t seed) {
   return bytes;
 }
 
-// Decodes the entries of a run in order with one decoder, as the extraction driver does.
 std::vector<Bytes> DecodeRun(const std::vector<Bytes>& packed, const std::vector<size_t>& sizes,
                              const std::vector<bool>& solid) {
-  MemoryPackedIo io(Bytes{});
-  LzDecoder decoder(&io);
-  EXPECT_TRUE(decoder.AllocateWindow());
+  RunDecoder decoder;
   std::vector<Bytes> out;
-  for (size_t i = 0; i < packed.size(); ++i) {
-    io.NextEntry(packed[i]);
-    decoder.SetExpectedSize(static_cast<int64_t>(sizes[i]));
-    decoder.DecodeEntry(kLzUnpackVersion, solid[i]);
-    out.push_back(io.unpacked());
-  }
+  for (size_t i = 0; i < packed.size(); ++i) out.push_back(decoder.Decode(packed[i], sizes[i], solid[i]));
   return out;
 }
 

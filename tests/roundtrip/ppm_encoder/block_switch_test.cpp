@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "pack/ppm_mixed_encoder.h"
-#include "tests/roundtrip/lz_encoder/memory_packed_io.h"
-#include "unpack/lz_decoder.h"
+#include "tests/roundtrip/lz_encoder/run_decoder.h"
 
 namespace {
 
@@ -42,21 +41,6 @@ size_t Total(const Plan& plan) {
   for (const EntryPiece& piece : plan) total += piece.size;
   return total;
 }
-
-class RunDecoder {
- public:
-  RunDecoder() : io_(Bytes{}), decoder_(&io_) { EXPECT_TRUE(decoder_.AllocateWindow()); }
-  Bytes Decode(const Bytes& packed, size_t expected_size, bool solid) {
-    io_.NextEntry(packed);
-    decoder_.SetExpectedSize(static_cast<int64_t>(expected_size));
-    decoder_.DecodeEntry(29, solid);
-    return io_.unpacked();
-  }
-
- private:
-  MemoryPackedIo io_;
-  LzDecoder decoder_;
-};
 
 // Each plan is one solid run of entries; every entry is checked as it is decoded.
 struct RunCase {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "pack/ppm_encoder.h"
-#include "tests/roundtrip/lz_encoder/memory_packed_io.h"
-#include "unpack/lz_decoder.h"
+#include "tests/roundtrip/lz_encoder/run_decoder.h"
 
 namespace {
 
@@ -72,22 +71,6 @@ Bytes SkewedBinary(size_t size, uint32_t seed) {
   return bytes;
 }
 
-// Decodes entries one after another with one decoder, as a solid run does.
-class SolidDecoder {
- public:
-  SolidDecoder() : io_(Bytes{}), decoder_(&io_) { EXPECT_TRUE(decoder_.AllocateWindow()); }
-  Bytes Decode(const Bytes& packed, size_t expected_size, bool solid) {
-    io_.NextEntry(packed);
-    decoder_.SetExpectedSize(static_cast<int64_t>(expected_size));
-    decoder_.DecodeEntry(29, solid);
-    return io_.unpacked();
-  }
-
- private:
-  MemoryPackedIo io_;
-  LzDecoder decoder_;
-};
-
 struct Case {
   int order;
   int megabytes;
@@ -104,7 +87,7 @@ TEST_P(OrdersAndHeaps, EntryComesBackExactly) {
   const Bytes data = c.make(c.size, static_cast<uint32_t>(c.order * 131 + c.megabytes));
   PpmEncoder encoder({c.order, c.megabytes});
   const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
-  SolidDecoder decoder;
+  RunDecoder decoder;
   EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
 }
 
@@ -123,7 +106,7 @@ TEST(HeapExhaustion, RestartsStayInStep) {
     PpmEncoder encoder({order, 1});
     const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
     EXPECT_GE(encoder.model_restarts(), 2) << "order " << order;
-    SolidDecoder decoder;
+    RunDecoder decoder;
     EXPECT_EQ(decoder.Decode(packed, data.size(), false), data) << "order " << order;
   }
 }
@@ -133,7 +116,7 @@ TEST(HeapExhaustion, LargeContextsRestartInStep) {
   PpmEncoder encoder({5, 1});
   const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
   EXPECT_GE(encoder.model_restarts(), 1);
-  SolidDecoder decoder;
+  RunDecoder decoder;
   EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
 }
 
@@ -143,7 +126,7 @@ TEST(SolidRun, ModelCarriesAcrossEntries) {
   const std::vector<Bytes> entries = {VariedText(40000, 1), Bytes{}, Bytes{'x'}, RandomBytes(5000, 2),
                                       VariedText(60000, 3), Bytes{2}, Runs(30000, 4)};
   PpmEncoder encoder({8, 2});
-  SolidDecoder decoder;
+  RunDecoder decoder;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Bytes packed = encoder.EncodeEntry(entries[i].data(), entries[i].size(), i != 0);
     if (i != 0) {
@@ -160,7 +143,7 @@ TEST(SolidRun, NonSolidEntryStandsAlone) {
   encoder.EncodeEntry(first.data(), first.size(), false);
   const Bytes second = VariedText(20000, 6);
   const Bytes packed = encoder.EncodeEntry(second.data(), second.size(), false);
-  SolidDecoder decoder;
+  RunDecoder decoder;
   EXPECT_EQ(decoder.Decode(packed, second.size(), false), second);
 }
 
@@ -168,7 +151,7 @@ TEST(EdgeEntries, EmptyAndOneByte) {
   for (const Bytes& data : {Bytes{}, Bytes{0}, Bytes{2}, Bytes{255}}) {
     PpmEncoder encoder({2, 1});
     const Bytes packed = encoder.EncodeEntry(data.data(), data.size(), false);
-    SolidDecoder decoder;
+    RunDecoder decoder;
     EXPECT_EQ(decoder.Decode(packed, data.size(), false), data);
   }
 }

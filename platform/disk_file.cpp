@@ -190,15 +190,8 @@ void DiskFile::Preallocate(int64_t size) {
 bool DiskFile::TruncateHere() { return SysTruncateHere(Handle); }
 
 void DiskFile::SetTimes(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed) {
-  uint64_t times[3];
-  const TimeRecord* records[3] = {created, accessed, modified};
-  const uint64_t* used[3] = {nullptr, nullptr, nullptr};
-  for (int i = 0; i < 3; i++) {
-    if (records[i] == nullptr || records[i]->Year == 0) continue;
-    times[i] = ToFileTime(*records[i]);
-    used[i] = &times[i];
-  }
-  SysSetFileTimes(Handle, used[0], used[1], used[2]);
+  const FileTimesToSet times(modified, created, accessed);
+  SysSetFileTimes(Handle, times.Created, times.Accessed, times.Modified);
 }
 
 bool DiskFile::SetAttributesByName(uint32_t attributes) { return SetAttributes(Name, NameW, attributes); }

@@ -48,19 +48,12 @@ void CreateParentPath(const char* name, const char16_t* nameW, bool skipLastName
 void SetDirectoryTimes(const char* name, const TimeRecord* modified, const TimeRecord* created,
                        const TimeRecord* accessed) {
   if (NtMajorVersion() == 0) return;
-  uint64_t times[3];
-  const TimeRecord* records[3] = {created, accessed, modified};
-  const uint64_t* used[3] = {nullptr, nullptr, nullptr};
-  for (int i = 0; i < 3; i++) {
-    if (records[i] == nullptr || records[i]->Year == 0) continue;
-    times[i] = ToFileTime(*records[i]);
-    used[i] = &times[i];
-  }
+  const FileTimesToSet times(modified, created, accessed);
   uint32_t attributes = GetAttributes(name, nullptr);
   bool readOnly = attributes != kInvalidAttributes && (attributes & kAttrReadOnly) != 0;
   // A read-only folder cannot be opened for writing its times.
   if (readOnly) SetAttributes(name, nullptr, 0);
-  SysSetDirectoryTimes(name, used[0], used[1], used[2]);
+  SysSetDirectoryTimes(name, times.Created, times.Accessed, times.Modified);
   if (readOnly) SetAttributes(name, nullptr, attributes);
 }
 

@@ -100,6 +100,18 @@ uint64_t ToFileTime(const TimeRecord& t) {
 
 uint64_t AsFileTime64(const TimeRecord& t) { return t.Year == 0 ? 0 : ToFileTime(t); }
 
+FileTimesToSet::FileTimesToSet(const TimeRecord* modified, const TimeRecord* created,
+                               const TimeRecord* accessed) {
+  const TimeRecord* records[3] = {created, accessed, modified};
+  const uint64_t** used[3] = {&Created, &Accessed, &Modified};
+  for (int i = 0; i < 3; i++) {
+    Times[i] = 0;
+    if (records[i] == nullptr || records[i]->Year == 0) continue;
+    Times[i] = ToFileTime(*records[i]);
+    *used[i] = &Times[i];
+  }
+}
+
 bool SameTime(const TimeRecord& a, const TimeRecord& b) {
   return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour && a.Minute == b.Minute &&
          a.Second == b.Second && a.Remainder == b.Remainder;

@@ -28,6 +28,20 @@ void FromFileTime(TimeRecord& t, uint64_t utcFileTime);
 // and time (damaged headers must not produce arbitrary times).
 uint64_t ToFileTime(const TimeRecord& t);
 uint64_t AsFileTime64(const TimeRecord& t);  // 0 when Year is 0
+
+// The three times a file or folder gets, as the system setters take them: a null entry
+// leaves that time as it is (its record is missing or not set).
+struct FileTimesToSet {
+  uint64_t Times[3];
+  const uint64_t* Created = nullptr;
+  const uint64_t* Accessed = nullptr;
+  const uint64_t* Modified = nullptr;
+  FileTimesToSet(const TimeRecord* modified, const TimeRecord* created, const TimeRecord* accessed);
+  // The pointers point into Times: a copy would point into the original.
+  FileTimesToSet(const FileTimesToSet&) = delete;
+  FileTimesToSet& operator=(const FileTimesToSet&) = delete;
+};
+
 bool SameTime(const TimeRecord& a, const TimeRecord& b);
 bool IsLater(const TimeRecord& a, const TimeRecord& b);
 bool IsLaterOrSame(const TimeRecord& a, const TimeRecord& b);

@@ -5,6 +5,8 @@
 #   control_text CAPTION ID EXPECTED (waits up to 30 s for it, then prints what is there)
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
 #   translation_entry KIND CONTEXT SOURCE TEXT
+#   gui_scenario SCENARIO QELSFX QELDRIVE QEL PREFIX ARCH OUTDIR README NOTES
+#   stored_installer [qel options...]
 
 gui_begin() {
   GUI_PREFIX=$1 GUI_ARCH=$2 GUI_OUT=$3 GUI_DRIVER=$4
@@ -80,4 +82,30 @@ gui_need_display() {
 translation_entry() {
   tag=$(printf '%s%s%s' "$1" "$2" "$3" | gzip -c | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n')
   printf '%s="%s"\n' "$tag" "$4"
+}
+
+# One scenario of a GUI test script: its session, and a fresh work folder holding the
+# module, qel and a payload of readme.txt and docs/notes.txt with the texts given.
+# Sets scenario, out, work and START (the default caption of the start dialog).
+gui_scenario() {
+  scenario=$1 out=$7/$1
+  gui_begin "$5" "$6" "$out" "$3"
+  work=$out/work
+  rm -rf "$work"
+  mkdir -p "$work/payload/docs"
+  printf '%s\r\n' "$8" >"$work/payload/readme.txt"
+  printf '%s\r\n' "$9" >"$work/payload/docs/notes.txt"
+  cp "$2" "$work/qelsfx.exe"
+  cp "$4" "$work/qel.exe"
+  START="Ombrix self-extracting archive"
+}
+
+# setup.exe in the work folder from the payload's ENTRIES (default: readme.txt docs),
+# every entry stored; the options go to qel a before the module.
+stored_installer() {
+  rm -f "$work/setup.exe"
+  # shellcheck disable=SC2086 # ENTRIES is a list of names
+  (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload ${ENTRIES:-readme.txt docs}) \
+    >"$out/qel.log" 2>&1
+  [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
 }

@@ -9,17 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../driver/gui_session.sh"
 gui_need_display sh "$0" "$@"
 
-scenario=$1 module=$2 driver=$3 qel=$4 prefix=$5 arch=$6 out=$7/$1
-gui_begin "$prefix" "$arch" "$out" "$driver"
-work=$out/work
-rm -rf "$work"
-mkdir -p "$work/payload/docs"
-printf 'QELGUI-PAYLOAD read me\r\n' >"$work/payload/readme.txt"
-printf 'second file\r\n' >"$work/payload/docs/notes.txt"
-cp "$module" "$work/qelsfx.exe"
-cp "$qel" "$work/qel.exe"
-
-START="Ombrix self-extracting archive"
+gui_scenario "$@" "QELGUI-PAYLOAD read me" "second file"
 TITLE="Qel Demo Setup"
 LICENCE="Demo licence"
 
@@ -43,15 +33,11 @@ SCRIPT
 make_installer() {
   script=$1
   shift
-  rm -f "$work/setup.exe"
   if [ "$script" != - ]; then
     cp "$script" "$work/script.txt"
     set -- --comment script.txt "$@"
   fi
-  # shellcheck disable=SC2086 # ENTRIES is a list of names
-  (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload ${ENTRIES:-readme.txt docs}) \
-    >"$out/qel.log" 2>&1
-  [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
+  stored_installer "$@"
 }
 
 # Flips one byte of the stored readme inside the installer: its CRC check must fail.

@@ -9,31 +9,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../driver/gui_session.sh"
 gui_need_display sh "$0" "$@"
 
-scenario=$1 module=$2 driver=$3 qel=$4 prefix=$5 arch=$6 out=$7/$1
-gui_begin "$prefix" "$arch" "$out" "$driver"
-work=$out/work
-rm -rf "$work"
-mkdir -p "$work/payload/docs"
-printf 'QELGUI-SECRET read me\r\n' >"$work/payload/readme.txt"
-printf 'second secret\r\n' >"$work/payload/docs/notes.txt"
+gui_scenario "$@" "QELGUI-SECRET read me" "second secret"
 PASSWORD="Open sesame 42"
 printf '%s\n' "$PASSWORD" >"$work/password.txt"
-cp "$module" "$work/qelsfx.exe"
-cp "$qel" "$work/qel.exe"
-
-START="Ombrix self-extracting archive"
 PROMPT="Enter password"
 SCRIPT_TITLE="Secret Setup"
 EVERYTHING="QELGUI-SECRET read me|second secret|"
 
 # make_installer [qel options...] : setup.exe in the work folder, every file encrypted.
-make_installer() {
-  rm -f "$work/setup.exe"
-  # shellcheck disable=SC2086 # ENTRIES is a list of names
-  (cd "$work" && $GUI_WINE qel.exe a -m0 --password-file password.txt "$@" --sfx qelsfx.exe setup.exe \
-    -C payload ${ENTRIES:-readme.txt docs}) >"$out/qel.log" 2>&1
-  [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
-}
+make_installer() { stored_installer --password-file password.txt "$@"; }
 
 script_installer() {
   printf 'Title=%s\r\nPath=.\\dest\r\n' "$SCRIPT_TITLE" >"$work/script.txt"

@@ -6,7 +6,7 @@
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
 #   translation_entry KIND CONTEXT SOURCE TEXT
 #   gui_scenario SCENARIO QELSFX QELDRIVE QEL PREFIX ARCH OUTDIR README NOTES
-#   stored_installer [qel options...]
+#   stored_installer [qel options...]     close_after_errors SUMMARY_SHOT LOG_LINE
 
 gui_begin() {
   GUI_PREFIX=$1 GUI_ARCH=$2 GUI_OUT=$3 GUI_DRIVER=$4
@@ -108,4 +108,15 @@ stored_installer() {
   (cd "$work" && $GUI_WINE qel.exe a -m0 "$@" --sfx qelsfx.exe setup.exe -C payload ${ENTRIES:-readme.txt docs}) \
     >"$out/qel.log" 2>&1
   [ -f "$work/setup.exe" ] || { echo "FAILED: qel did not build the installer"; cat "$out/qel.log"; exit 1; }
+}
+
+# close_after_errors SUMMARY_SHOT LOG_LINE : the summary box, then the Close state with LOG_LINE in the log.
+close_after_errors() {
+  drive wait "Error" 30000
+  shot "$1"
+  drive click "Error" 1
+  expect "Close state" "Close" "$(control_text "$START" 1 Close)"
+  expect "log line" "$2" "$(drive text "$START" 103 | tr -d '\r' | grep -xF "$2" | head -1)"
+  shot close-state
+  drive click "$START" 1
 }

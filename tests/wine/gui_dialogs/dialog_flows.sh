@@ -246,13 +246,8 @@ case $scenario in
     drive wait "$START" 60000
     drive click "$START" 1
     drive wait "Error" 30000
-    shot summary-box
-    drive click "Error" 1
-    sleep 1
-    expect "Close state" "Close" "$(drive text "$START" 1)"
     expect "the log replaced the introduction" "Extracting readme.txt" "$(drive text "$START" 103 | head -1)"
-    shot close-state
-    drive click "$START" 1
+    close_after_errors summary-box "Extracting readme.txt"
     module_exit
     expect "exit code" 3 "$GUI_EXIT"
     ;;

@@ -61,18 +61,6 @@ install_and_answer() {
   answer_prompt "${3:-readme.txt}" prompt "$1" "$2"
 }
 
-# close_after_errors SUMMARY_SHOT LOG_LINE : the summary box, then the Close state with LOG_LINE in the log.
-close_after_errors() {
-  drive wait "Error" 30000
-  shot "$1"
-  drive click "Error" 1
-  sleep 1
-  expect "Close state" "Close" "$(drive text "$START" 1)"
-  expect "log line" "$2" "$(drive text "$START" 103 | tr -d '\r' | grep -xF "$2" | head -1)"
-  shot close-state
-  drive click "$START" 1
-}
-
 case $scenario in
   right_password)
     make_installer

@@ -17,6 +17,15 @@ constexpr uint8_t kNewModelFlag = 0x20;
 constexpr uint8_t kEscapeNextBlock = 0;
 constexpr uint8_t kEscapeLiteral = 1;
 constexpr uint8_t kEscapeEntryEnd = 2;
+constexpr uint8_t kEscapeFilter = 3;
+constexpr uint8_t kEscapeCopy = 4;
+constexpr uint8_t kEscapeRun = 5;
+
+// Shorter repeats cost more as commands than the model spends on them: the command's
+// symbols are poorly predicted and the model misses the copied bytes as context. Measured
+// on C headers and x86 code at order 8: copies of 160 and runs of 64 bytes save 0.2-0.3%.
+constexpr uint32_t kCopyWorthLength = 160;
+constexpr uint32_t kRunWorthLength = 64;
 
 constexpr int kMinOrder = 2;
 constexpr int kMaxDirectOrder = 16;
@@ -58,7 +67,7 @@ void CheckPpmSettings(const PpmSettings& settings) {
 }
 
 PpmEncoder::PpmEncoder(const PpmSettings& settings)
-    : settings_(settings), model_(std::make_unique<ppmenc::Model>()) {
+    : settings_(settings), model_(std::make_unique<ppmenc::Model>()), matches_(kCopyWorthLength, kRunWorthLength) {
   CheckPpmSettings(settings_);
 }
 
@@ -72,7 +81,7 @@ void PpmEncoder::FullReset() {
 }
 
 void PpmEncoder::EncodeBlock(const uint8_t* data, size_t size, bool new_model, PpmBlockEnd end,
-                             std::vector<uint8_t>& out) {
+                             std::vector<uint8_t>& out, const std::vector<LzFilterDefinition>& filters) {
   new_model = new_model || model_lost_ || !model_->started();
   model_lost_ = false;
   const uint8_t escape = size == 0 ? static_cast<uint8_t>(escape_) : RarestByte(data, size);
@@ -85,10 +94,41 @@ void PpmEncoder::EncodeBlock(const uint8_t* data, size_t size, bool new_model, P
   if (new_model) model_->Start(settings_.order, static_cast<uint32_t>(settings_.megabytes));
 
   ppmenc::RangeEncoder coder(out);
-  for (size_t i = 0; i < size; ++i) {
-    model_->EncodeSymbol(coder, data[i]);
-    if (data[i] == escape) model_->EncodeSymbol(coder, kEscapeLiteral);
+  const auto command = [&](uint8_t code) {
+    model_->EncodeSymbol(coder, escape);
+    model_->EncodeSymbol(coder, code);
+  };
+  matches_.Reset(data, size);
+  size_t next_filter = 0;
+  for (size_t i = 0; i < size;) {
+    for (; next_filter < filters.size() && filters[next_filter].start == i; ++next_filter) {
+      command(kEscapeFilter);
+      for (const uint8_t b : filters[next_filter].bytes) model_->EncodeSymbol(coder, b);
+    }
+    // A repeat stops where a filtered range starts: its definition must come first.
+    const size_t limit = next_filter < filters.size() ? static_cast<size_t>(filters[next_filter].start) : size;
+    const PpmMatch match = matches_.Find(i, limit);
+    if (match.distance == 1) {
+      command(kEscapeRun);
+      model_->EncodeSymbol(coder, static_cast<uint8_t>(match.length - kPpmMinRunLength));
+    } else if (match.distance != 0) {
+      const uint32_t d = match.distance - kPpmMinCopyDistance;
+      command(kEscapeCopy);
+      model_->EncodeSymbol(coder, static_cast<uint8_t>(d >> 16));
+      model_->EncodeSymbol(coder, static_cast<uint8_t>(d >> 8));
+      model_->EncodeSymbol(coder, static_cast<uint8_t>(d));
+      model_->EncodeSymbol(coder, static_cast<uint8_t>(match.length - kPpmMinCopyLength));
+    } else {
+      model_->EncodeSymbol(coder, data[i]);
+      if (data[i] == escape) model_->EncodeSymbol(coder, kEscapeLiteral);
+      ++i;
+      continue;
+    }
+    ++repeats_sent_;
+    matches_.Skip(i + 1, i + match.length);
+    i += match.length;
   }
+  if (next_filter != filters.size()) throw std::invalid_argument("PPM filter definitions must start inside the block");
   model_->EncodeSymbol(coder, escape);
   model_->EncodeSymbol(coder, end == PpmBlockEnd::kEntryEnd ? kEscapeEntryEnd : kEscapeNextBlock);
   coder.Flush();

@@ -31,9 +31,7 @@ std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size,
     // The filters that start in this piece, relative to it.
     std::vector<LzFilterDefinition> piece_filters;
     for (; next_filter < filters.size() && filters[next_filter].start < offset + count; ++next_filter) {
-      if (plan[i].kind != BlockKind::kLz || filters[next_filter].start < offset) {
-        throw std::invalid_argument("filter definitions must be sorted and start in LZ pieces");
-      }
+      if (filters[next_filter].start < offset) throw std::invalid_argument("filter definitions must be sorted");
       piece_filters.push_back({filters[next_filter].start - offset, filters[next_filter].bytes});
     }
     if (plan[i].kind == BlockKind::kLz) {
@@ -42,7 +40,8 @@ std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size,
                           last ? LzStreamEnd::kEntryEnd : LzStreamEnd::kHandOver, piece_filters);
       out.insert(out.end(), lz_bytes.begin(), lz_bytes.end());
     } else {
-      ppm_.EncodeBlock(bytes, count, false, last ? PpmBlockEnd::kEntryEnd : PpmBlockEnd::kNextBlock, out);
+      ppm_.EncodeBlock(bytes, count, false, last ? PpmBlockEnd::kEntryEnd : PpmBlockEnd::kNextBlock, out,
+                       piece_filters);
       lz_.AddDecodedElsewhere(bytes, count);
     }
     entry_start = false;

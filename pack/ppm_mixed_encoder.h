@@ -24,8 +24,8 @@ class MixedEncoder {
 
   // The packed stream of one entry. The pieces' sizes must add up to size; no pieces
   // means one LZ piece. Solid continues the previous entry, as LzEncoder::EncodeEntry.
-  // Filter definitions (entry offsets, sorted) go with the LZ pieces they start in; one
-  // that starts in a PPM piece is refused (std::invalid_argument).
+  // Filter definitions (entry offsets, sorted) go with the pieces they start in, of
+  // either kind; unsorted ones are refused (std::invalid_argument).
   std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid,
                                    const std::vector<EntryPiece>& pieces,
                                    const std::vector<LzFilterDefinition>& filters = {});

@@ -102,7 +102,9 @@ TEST(FilteredArchivesReadBack, FilteredEntriesExtractExactlyAndPackSmaller) {
     std::vector<std::string> options;
   };
   const Variant variants[] = {{"filtered.qel", {"-m3"}}, {"plain.qel", {"-m3", "--no-filters"}},
-                              {"solid.qel", {"-m4", "-s"}}};
+                              {"solid.qel", {"-m4", "-s"}},
+                              // Definitions as PPM symbols after an escape.
+                              {"ppm.qel", {"-m3", "--ppm", "6:8"}}};
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.archive);
     std::vector<std::string> args = {"a"};

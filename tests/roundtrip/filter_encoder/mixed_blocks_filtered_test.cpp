@@ -1,9 +1,10 @@
 // Filters inside entries that switch between LZ and PPM blocks: each definition must
-// reach the decoder in the LZ piece where its range starts, at the right offset, while
-// the PPM pieces carry their bytes unfiltered.
+// reach the decoder in the piece where its range starts, at the right offset, whether
+// that piece codes it as LZ symbols or as PPM symbols after an escape.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "pack/ppm_mixed_encoder.h"
 #include "tests/roundtrip/filter_encoder/filter_round_trip.h"
@@ -25,20 +26,34 @@ std::vector<uint8_t> CodeAndText(size_t size) {
   return bytes;
 }
 
-TEST(MixedBlocksFiltered, DefinitionsGoWithTheLzPieceTheyStartIn) {
+struct PieceCase {
+  const char* name;
+  std::vector<EntryPiece> pieces;
+};
+
+class MixedBlocksFiltered : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(MixedBlocksFiltered, EveryRangeComesBackFiltered) {
   const std::vector<uint8_t> data = CodeAndText(300000);
   const std::vector<pack::FilterRun> runs = {{FilterKind::kE8, 1000, 90000},
                                              {FilterKind::kDelta, 95000, 4000, 2},
+                                             {FilterKind::kE8, 150000, 20000},
                                              {FilterKind::kE8, 210000, 80000}};
   const std::optional<pack::FilteredEntry> entry = pack::ApplyFilterRuns(data.data(), data.size(), runs);
   ASSERT_TRUE(entry.has_value());
-  // LZ 0..100000 holds the first two ranges, PPM 100000..200000 none, LZ the third.
-  const std::vector<EntryPiece> pieces = {
-      {100000, BlockKind::kLz}, {100000, BlockKind::kPpm}, {100000, BlockKind::kLz}};
   MixedEncoder encoder(3, {6, 1});
   const std::vector<uint8_t> packed =
-      encoder.EncodeEntry(entry->data.data(), entry->data.size(), false, pieces, entry->definitions);
+      encoder.EncodeEntry(entry->data.data(), entry->data.size(), false, GetParam().pieces, entry->definitions);
   EXPECT_TRUE(DecodeStream(packed, data.size()) == data);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, MixedBlocksFiltered,
+    ::testing::Values(PieceCase{"LzPpmLz", {{100000, BlockKind::kLz}, {100000, BlockKind::kPpm}, {100000, BlockKind::kLz}}},
+                      PieceCase{"PpmLzPpm", {{100000, BlockKind::kPpm}, {100000, BlockKind::kLz}, {100000, BlockKind::kPpm}}},
+                      PieceCase{"PpmOnly", {{300000, BlockKind::kPpm}}},
+                      // A piece boundary inside a filtered range, and one right at a range's start.
+                      PieceCase{"SplitRanges", {{50000, BlockKind::kPpm}, {160000, BlockKind::kLz}, {90000, BlockKind::kPpm}}}),
+    [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

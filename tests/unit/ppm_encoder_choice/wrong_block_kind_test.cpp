@@ -1,6 +1,6 @@
 // The automatic choice at the best level: PPM for text where it codes smaller, LZ for data
-// that is not text, is tiny, or repeats itself so exactly that matches win; large entries
-// judged part by part.
+// that is not text, is tiny, or is text without structure for a model to learn; large
+// entries judged part by part.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,12 +35,12 @@ Bytes Random(size_t size) {
   return bytes;
 }
 
-// One printable line repeated: text, but long exact matches make LZ the better kind.
-Bytes RepeatedLine(size_t size) {
-  const std::string line = "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ !?\n";
-  Bytes bytes;
-  while (bytes.size() < size) bytes.insert(bytes.end(), line.begin(), line.end());
-  bytes.resize(size);
+// Printable characters drawn at random: text by its bytes, but no context predicts the
+// next one, so PPM cannot beat LZ's plain Huffman coding by the margin it must.
+Bytes PrintableNoise(size_t size) {
+  std::mt19937 random(13);
+  Bytes bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(0x20 + random() % 95);
   return bytes;
 }
 
@@ -53,7 +53,7 @@ TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
   const Case cases[] = {{"prose", Prose(100000), true},
                         {"random bytes", Random(100000), false},
                         {"tiny prose", Prose(100), false},
-                        {"one line repeated", RepeatedLine(100000), false}};
+                        {"printable noise", PrintableNoise(100000), false}};
   PpmChooser chooser;
   for (const Case& c : cases) EXPECT_EQ(chooser.PrefersPpm(c.data.data(), c.data.size()), c.ppm) << c.name;
 }

@@ -1,6 +1,10 @@
 // Speed of the native filters on blocks of their largest size, and of the interpreter on a
 // counting loop. Prints MB/s per filter (target: 1 GB/s and more) next to memcpy of the same
 // block, so the ratio still means something on a busy machine, and interpreter steps/s.
+// Each filter runs over and over for a while; its figure is that of the fastest single run,
+// timed by the thread's processor time (the wall clock on Windows), so that another program
+// on the machine (preemption, a cache shared with it) moves it as little as possible.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -11,24 +15,33 @@
 #include "unpack/filter_machine.h"
 #include "unpack/filter_native.h"
 
+#if !defined(_WIN32)
+#include "bench/bench_support.h"
+#endif
+
 namespace {
 
 constexpr uint32_t kCodeBlock = kFilterGlobalAddress - 1;
 constexpr uint32_t kMediaBlock = kFilterGlobalAddress / 2 - 1;
-constexpr double kSecondsPerFilter = 0.5;
+constexpr double kSecondsPerFilter = 0.4;
+
+double Seconds() {
+#if defined(_WIN32)
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#else
+  return bench::ThreadSeconds();
+#endif
+}
 
 template <typename Run>
 double MegabytesPerSecond(uint32_t block, Run run) {
-  using Clock = std::chrono::steady_clock;
-  uint64_t bytes = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  while (elapsed < kSecondsPerFilter) {
+  double fastest = 1e9;
+  for (const double start = Seconds(); Seconds() - start < kSecondsPerFilter;) {
+    const double before = Seconds();
     run();
-    bytes += block;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    fastest = std::min(fastest, Seconds() - before);
   }
-  return double(bytes) / elapsed / 1e6;
+  return double(block) / std::max(fastest, 1e-9) / 1e6;
 }
 
 }  // namespace

@@ -1,10 +1,22 @@
 // Native filters for tables, images and audio: per-channel deltas and predictors. The block
 // lies at memory[0, length) and the output is written right after it; lengths at or above
-// kMediaBlockLimit are refused, so input and output both fit below the global area.
+// kMediaBlockLimit are refused, so input and output both fit below the global area. Each
+// filter checks the length once and then works on plain pointers.
+//
+// All three are chains of one byte after another within a channel. The work that does not
+// depend on the previous byte (a whole image row's predictor bounds, the audio predictor's
+// error sums) is done apart from the chain, several bytes at a time where SSE2 is there, so
+// that the chain itself stays a few instructions long.
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "unpack/filter_layout.h"
 #include "unpack/filter_native.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +33,93 @@ void SetOutputPosition(uint8_t* memory, uint32_t length) {
 // A channel number at or beyond length has no bytes; capping it keeps hostile counts cheap.
 uint32_t UsefulChannels(uint32_t channels, uint32_t length) { return channels < length ? channels : length; }
 
+// Bytes of channel c (c < channels <= length) when length bytes are dealt out in turn.
+uint32_t ChannelBytes(uint32_t length, uint32_t channels, uint32_t c) { return (length - 1 - c) / channels + 1; }
+
+// ---------------------------------------------------------------------------------------
+// DELTA: every channel is a running difference, out[k] = out[k - 1] - in[k].
+
+// One channel, the output every `stride` bytes.
+void DeltaChannel(const uint8_t* in, uint8_t* out, uint32_t count, uint32_t stride, uint8_t prev) {
+  uint32_t k = 0;
+  for (; k + 4 <= count; k += 4, out += 4 * size_t(stride)) {
+    out[0] = prev = uint8_t(prev - in[k]);
+    out[stride] = prev = uint8_t(prev - in[k + 1]);
+    out[2 * size_t(stride)] = prev = uint8_t(prev - in[k + 2]);
+    out[3 * size_t(stride)] = prev = uint8_t(prev - in[k + 3]);
+  }
+  for (; k < count; k++, out += stride) *out = prev = uint8_t(prev - in[k]);
+}
+
+#if defined(__SSE2__)
+// 16 bytes' running sums, byte by byte (each lane is the sum of itself and all lanes below).
+inline __m128i PrefixSum16(__m128i x) {
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+  return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+// Lane 15 in every lane.
+inline __m128i BroadcastLast(__m128i x) {
+  return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_unpackhi_epi8(x, x), 0xFF), 0xFF);
+}
+
+// kChannels (1, 2, 4 or 8) channels 16 bytes each at a time: each channel's 16 outputs are
+// its previous output minus the running sum of its inputs, and unpacking interleaves the
+// channels into 16 * kChannels output bytes. Returns how many bytes of each channel it did
+// (a multiple of 16, at most `count`); prev holds each channel's last output.
+template <uint32_t kChannels>
+uint32_t DeltaInterleaved(const uint8_t* const* in, uint8_t* out, uint32_t count, uint8_t* prev) {
+  __m128i carry[kChannels];
+  for (uint32_t c = 0; c < kChannels; c++) carry[c] = _mm_set1_epi8(char(prev[c]));
+  uint32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    __m128i v[kChannels];
+    for (uint32_t c = 0; c < kChannels; c++) {
+      const __m128i sums = PrefixSum16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[c] + k)));
+      v[c] = _mm_sub_epi8(carry[c], sums);
+      carry[c] = _mm_sub_epi8(carry[c], BroadcastLast(sums));
+    }
+    uint8_t* o = out + size_t(k) * kChannels;
+    if constexpr (kChannels == 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v[0]);
+    } else if constexpr (kChannels == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v[0], v[1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi8(v[0], v[1]));
+    } else {
+      // Pairs of channels byte by byte, then pairs of pairs, then (8 channels) quads.
+      __m128i pair[kChannels];
+      for (uint32_t c = 0; c < kChannels; c += 2) {
+        pair[c] = _mm_unpacklo_epi8(v[c], v[c + 1]);
+        pair[c + 1] = _mm_unpackhi_epi8(v[c], v[c + 1]);
+      }
+      __m128i quad[kChannels];
+      for (uint32_t c = 0; c < kChannels; c += 4) {
+        quad[c] = _mm_unpacklo_epi16(pair[c], pair[c + 2]);
+        quad[c + 1] = _mm_unpackhi_epi16(pair[c], pair[c + 2]);
+        quad[c + 2] = _mm_unpacklo_epi16(pair[c + 1], pair[c + 3]);
+        quad[c + 3] = _mm_unpackhi_epi16(pair[c + 1], pair[c + 3]);
+      }
+      if constexpr (kChannels == 4) {
+        for (uint32_t q = 0; q < 4; q++) _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), quad[q]);
+      } else {
+        for (uint32_t q = 0; q < 4; q++) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32 * q), _mm_unpacklo_epi32(quad[q], quad[q + 4]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32 * q + 16), _mm_unpackhi_epi32(quad[q], quad[q + 4]));
+        }
+      }
+    }
+  }
+  for (uint32_t c = 0; c < kChannels; c++) prev[c] = uint8_t(_mm_cvtsi128_si32(carry[c]));
+  return k;
+}
+#endif
+
+// ---------------------------------------------------------------------------------------
+// RGB: three channels, each predicted from the byte before it in the channel (prev), the
+// byte a line up (up) and the one before that (upleft) by the Paeth rule.
+
 // Of prev, up and upleft, the one nearest to prev + up - upleft (ties in that order). Written
 // without branches: on image data the choice is close to random.
 inline uint8_t PaethPredict(int prev, int up, int upleft) {
@@ -30,6 +129,79 @@ inline uint8_t PaethPredict(int prev, int up, int upleft) {
   return uint8_t(other ^ ((prev ^ other) & take_prev));
 }
 
+// The Paeth choice seen as a function of prev alone, for fixed up and upleft: prev itself,
+// except inside one window [lo, lo + span] of prev values, where it is the smaller of up and
+// upleft below `split` and the larger from there on. (With b = up - upleft > 0 the window is
+// [max(0, upleft - 2b + 1), up - 1] and split = upleft - b/2; with b < 0 it is
+// [up + 1, min(255, upleft - 2b - 1)] and split = upleft + |b|/2 + 1; with b = 0 the window is
+// [upleft, upleft], where every choice is the same byte.) These bounds come from the line
+// above, so a whole run of them is worked out before the chain of prev values needs them.
+struct PaethWindows {
+  static constexpr uint32_t kBytes = 192;  // a run of 64 pixels
+  int16_t lo[kBytes + 8];
+  int16_t span[kBytes + 8];
+  int16_t split[kBytes + 8];
+  int16_t low[kBytes + 8];
+  int16_t high[kBytes + 8];
+  int16_t coded[kBytes];  // the run's coded bytes in output order
+};
+
+// Windows for the count bytes whose up bytes are at `up` and upleft bytes at `upleft`. May
+// read up to 7 bytes past both and fill up to 7 entries past count.
+void ComputePaethWindows(const uint8_t* up, const uint8_t* upleft, uint32_t count, PaethWindows& w) {
+  uint32_t j = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i top = _mm_set1_epi16(255);
+  for (; j < count; j += 8) {
+    const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upleft + j)), zero);
+    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up + j)), zero);
+    const __m128i b = _mm_sub_epi16(v, u);
+    const __m128i negative = _mm_cmpgt_epi16(zero, b);
+    const __m128i size = _mm_max_epi16(b, _mm_sub_epi16(zero, b));
+    const __m128i extra = _mm_and_si128(negative, size);  // |b| when b < 0
+    __m128i lo = _mm_add_epi16(_mm_sub_epi16(u, _mm_add_epi16(size, size)), _mm_add_epi16(extra, one));
+    lo = _mm_min_epi16(_mm_max_epi16(lo, zero), u);
+    __m128i hi = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(u, size), extra), one);
+    hi = _mm_max_epi16(_mm_min_epi16(hi, top), u);
+    const __m128i split = _mm_sub_epi16(u, _mm_xor_si128(_mm_srli_epi16(size, 1), negative));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.lo + j), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.span + j), _mm_sub_epi16(hi, lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.split + j), split);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.low + j), _mm_min_epi16(u, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.high + j), _mm_max_epi16(u, v));
+  }
+#else
+  for (; j < count; j++) {
+    const int u = upleft[j], v = up[j], b = v - u;
+    const int negative = b < 0 ? -1 : 0, size = b < 0 ? -b : b, extra = negative & size;
+    int lo = u - 2 * size + extra + 1, hi = u + size + extra - 1;
+    lo = lo < 0 ? 0 : lo;
+    lo = lo > u ? u : lo;
+    hi = hi > 255 ? 255 : hi;
+    hi = hi < u ? u : hi;
+    w.lo[j] = int16_t(lo);
+    w.span[j] = int16_t(hi - lo);
+    w.split[j] = int16_t(u - ((size >> 1) ^ negative));
+    w.low[j] = int16_t(u < v ? u : v);
+    w.high[j] = int16_t(u < v ? v : u);
+  }
+#endif
+}
+
+// One byte of the chain: the prediction from prev and the window, minus the coded byte. All
+// operands are loaded before the two choices, so that they compile to conditional moves:
+// on image data either way is as likely.
+inline uint32_t PaethStep(uint32_t prev, const PaethWindows& w, uint32_t j) {
+  const uint32_t lo = uint32_t(w.lo[j]), span = uint32_t(w.span[j]);
+  const int32_t split = w.split[j];
+  const uint32_t low = uint32_t(w.low[j]), high = uint32_t(w.high[j]);
+  const uint32_t pick = int32_t(prev) < split ? low : high;
+  const uint32_t predicted = prev - lo <= span ? pick : prev;
+  return (predicted - uint32_t(w.coded[j])) & 0xFF;
+}
+
 // The three channels decoded side by side: three independent chains run about three times as
 // fast as one. Only for widths that are whole pixels, where up and upleft always belong to the
 // byte's own channel, so the result is that of decoding the channels one after another.
@@ -37,64 +209,279 @@ void DecodeRgbChannelsTogether(const uint8_t* src, uint8_t* dst, uint32_t length
   const uint8_t* in[kRgbChannels];
   in[0] = src;
   for (uint32_t c = 1; c < kRgbChannels; c++) in[c] = in[c - 1] + (length + kRgbChannels - c) / kRgbChannels;
-  uint8_t p0 = 0, p1 = 0, p2 = 0;
+  uint32_t p0 = 0, p1 = 0, p2 = 0;
   uint32_t i = 0;
   for (; i + kRgbChannels <= length && i < width; i += kRgbChannels) {
-    dst[i] = p0 = uint8_t(p0 - *in[0]++);
-    dst[i + 1] = p1 = uint8_t(p1 - *in[1]++);
-    dst[i + 2] = p2 = uint8_t(p2 - *in[2]++);
+    dst[i] = uint8_t(p0 = (p0 - *in[0]++) & 0xFF);
+    dst[i + 1] = uint8_t(p1 = (p1 - *in[1]++) & 0xFF);
+    dst[i + 2] = uint8_t(p2 = (p2 - *in[2]++) & 0xFF);
+  }
+  // Runs of whole pixels whose up and upleft bytes all lie before the run: at most a line
+  // minus one pixel (width - 3 bytes). Narrow images go byte by byte.
+  const uint32_t run_limit = width >= 8 * kRgbChannels ? width - kRgbChannels : 0;
+  const uint32_t run_bytes = run_limit < PaethWindows::kBytes ? run_limit : PaethWindows::kBytes;
+  if (run_bytes > 0) {
+    PaethWindows w;
+    const uint32_t whole = length - length % kRgbChannels;
+    while (i < whole) {
+      const uint32_t count = whole - i < run_bytes ? whole - i : run_bytes;
+      const uint8_t* upper = dst + (i - width);
+      ComputePaethWindows(upper + 3, upper, count, w);
+      for (uint32_t j = 0; j < count; j += kRgbChannels) {
+        w.coded[j] = *in[0]++;
+        w.coded[j + 1] = *in[1]++;
+        w.coded[j + 2] = *in[2]++;
+      }
+      uint8_t* out = dst + i;
+      for (uint32_t j = 0; j < count; j += kRgbChannels) {
+        p0 = PaethStep(p0, w, j);
+        p1 = PaethStep(p1, w, j + 1);
+        p2 = PaethStep(p2, w, j + 2);
+        out[j] = uint8_t(p0);
+        out[j + 1] = uint8_t(p1);
+        out[j + 2] = uint8_t(p2);
+      }
+      i += count;
+    }
   }
   for (; i + kRgbChannels <= length; i += kRgbChannels) {
     const uint8_t* upper = dst + (i - width);
-    dst[i] = p0 = uint8_t(PaethPredict(p0, upper[3], upper[0]) - *in[0]++);
-    dst[i + 1] = p1 = uint8_t(PaethPredict(p1, upper[4], upper[1]) - *in[1]++);
-    dst[i + 2] = p2 = uint8_t(PaethPredict(p2, upper[5], upper[2]) - *in[2]++);
+    dst[i] = uint8_t(p0 = uint8_t(PaethPredict(int(p0), upper[3], upper[0]) - *in[0]++));
+    dst[i + 1] = uint8_t(p1 = uint8_t(PaethPredict(int(p1), upper[4], upper[1]) - *in[1]++));
+    dst[i + 2] = uint8_t(p2 = uint8_t(PaethPredict(int(p2), upper[5], upper[2]) - *in[2]++));
   }
-  uint8_t prev[kRgbChannels] = {p0, p1, p2};
+  const uint32_t prev[kRgbChannels] = {p0, p1, p2};
   for (uint32_t c = 0; i + c < length; c++) {  // the last, incomplete pixel
     uint32_t at = i + c;
-    uint8_t predicted = at >= width ? PaethPredict(prev[c], dst[at - width + 3], dst[at - width]) : prev[c];
+    int predicted = at >= width ? PaethPredict(int(prev[c]), dst[at - width + 3], dst[at - width]) : int(prev[c]);
     dst[at] = uint8_t(predicted - *in[c]);
   }
 }
 
-struct AudioChannel {
-  int prev = 0, prevdelta = 0;
-  int d1 = 0, d2 = 0, d3 = 0;
-  int k1 = 0, k2 = 0, k3 = 0;
-  uint32_t errors[7] = {};
+// ---------------------------------------------------------------------------------------
+// AUDIO. The rule keeps prev (the last output, unmasked), prevdelta and three weighted
+// differences. Worked through modulo 256, the output byte is the previous one plus
+// prevdelta, and prevdelta itself is
+//   pd[n] = (signed byte) ((K1 d1 + K2 d2 + K3 d3) / 8 - coded[n])   (division rounding down)
+// with d1 = pd[n-1], d2 = pd[n-1] - pd[n-2], d3 = pd[n-2] - pd[n-3]: prev drops out, since
+// 8 * prev only moves the prediction by prev itself. That is bits 3-10 of
+// A pd[n-1] + B pd[n-2] + C pd[n-3] - 8 coded[n] with A = K1 + K2, B = K3 - K2, C = -K3;
+// computed shifted left by 21 in 32-bit arithmetic (wrapping), those bits are the top byte
+// and one arithmetic shift gives pd. The weights change only every 32 bytes, after seven
+// error sums over those bytes, which need the pd values but not each other: they are added
+// up for a whole period at once, apart from the chain, and so are the output bytes.
 
-  uint8_t Decode(uint8_t coded, uint32_t n) {
-    d3 = d2;
-    d2 = prevdelta - d1;
-    d1 = prevdelta;
-    uint32_t pred = ((8u * uint32_t(prev) + uint32_t(k1) * uint32_t(d1) + uint32_t(k2) * uint32_t(d2) +
-                      uint32_t(k3) * uint32_t(d3)) >> 3) & 0xFF;
-    int r = int(pred) - coded;
-    prevdelta = int8_t(uint8_t(r - prev));
-    prev = r;
+// The chain's state: what the next byte needs of the ones before it.
+struct AudioChain {
+  int32_t pd1 = 0, pd2 = 0, pd3 = 0;  // pd[n-1], pd[n-2], pd[n-3]
+  uint32_t value = 0;                 // the last output byte (low 8 bits)
+  uint32_t a = 0, b = 0, c = 0;       // A, B and C above, shifted left by 21
+};
 
-    int d = int(int8_t(coded)) * 8;
-    const int tried[7] = {d, d - d1, d + d1, d - d2, d + d2, d - d3, d + d3};
-    for (int e = 0; e < 7; e++) errors[e] += uint32_t(abs(tried[e]));
-    if (n % kAudioAdaptPeriod == 0) Adapt();
-    return uint8_t(r);
+// Keeps the compiler from moving a sum: the chain's latency depends on which term comes last.
+#if defined(__GNUC__)
+#define QEL_KEEP_SUM(x) __asm__("" : "+r"(x))
+#else
+#define QEL_KEEP_SUM(x) ((void)0)
+#endif
+
+// pd of the current period from entry 3 on, after the three before it (d1, d2 and d3 of its
+// first bytes); room for a whole period, the byte that may follow it alone, and 16-byte reads.
+constexpr uint32_t kAudioHistory = 3 + kAudioAdaptPeriod + 1 + 12;
+
+// kLanes channels decoded side by side: independent chains, so that one waits for its
+// multiplication while the other goes on. Lane l's byte n is in[l][n] and goes to
+// out[n * stride + l].
+template <uint32_t kLanes>
+struct AudioLanes {
+  const uint8_t* in[kLanes];
+  uint8_t* out;
+  size_t stride;
+  AudioChain chain[kLanes];
+  int32_t k[kLanes][3] = {};
+  int16_t history[kLanes][kAudioHistory] = {};
+
+  // Bytes [n, end) of every lane (at most a period), the first of them at entry 3 + first of
+  // the history. The chain computes pd alone, its state held in locals (output stores could
+  // alias it otherwise); the output bytes, running sums of pd, follow in a second pass whose
+  // work does not hold up the chain of the next period.
+  void Run(uint32_t n, uint32_t end, uint32_t first) {
+    const uint32_t count = end - n;
+    AudioChain s[kLanes];
+    const uint8_t* p[kLanes];
+    for (uint32_t l = 0; l < kLanes; l++) {
+      s[l] = chain[l];
+      p[l] = in[l] + n;
+    }
+    int16_t* const h = &history[0][3 + first];
+    for (uint32_t j = 0; j < count; j++) {
+      for (uint32_t l = 0; l < kLanes; l++) {
+        AudioChain& c = s[l];
+        // The product with the newest pd is added last: it alone waits for the byte before.
+        uint32_t older = c.b * uint32_t(c.pd2) + c.c * uint32_t(c.pd3) - (uint32_t(p[l][j]) << 24);
+        QEL_KEEP_SUM(older);
+        const int32_t pd = int32_t(older + c.a * uint32_t(c.pd1)) >> 24;
+        h[l * kAudioHistory + j] = int16_t(pd);
+        c.pd3 = c.pd2;
+        c.pd2 = c.pd1;
+        c.pd1 = pd;
+      }
+    }
+    for (uint32_t l = 0; l < kLanes; l++) {
+      chain[l].pd1 = s[l].pd1;
+      chain[l].pd2 = s[l].pd2;
+      chain[l].pd3 = s[l].pd3;
+    }
+    Emit(n, count, h);
   }
 
-  void Adapt() {
-    int best = 0;
-    for (int e = 1; e < 7; e++)
-      if (errors[e] < errors[best]) best = e;
-    for (uint32_t& e : errors) e = 0;
-    switch (best) {
-      case 1: if (k1 >= -kAudioWeightLimit) k1--; break;
-      case 2: if (k1 < kAudioWeightLimit) k1++; break;
-      case 3: if (k2 >= -kAudioWeightLimit) k2--; break;
-      case 4: if (k2 < kAudioWeightLimit) k2++; break;
-      case 5: if (k3 >= -kAudioWeightLimit) k3--; break;
-      case 6: if (k3 < kAudioWeightLimit) k3++; break;
-      default: break;
+  // The output bytes of Run: each lane's running sum of pd, kept apart from the chain's
+  // locals so that those stay in registers.
+  void Emit(uint32_t n, uint32_t count, const int16_t* h) {
+    uint8_t* o = out + n * stride;
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // The usual layouts, eight bytes of every lane at a time: one channel, or two channels
+    // side by side that are the only ones.
+    if (kLanes * 1 == stride) {
+      __m128i carry = kLanes == 1 ? _mm_set1_epi8(char(chain[0].value))
+                                  : _mm_set1_epi16(short(uint16_t((chain[0].value & 0xFF) |
+                                                                  (chain[kLanes - 1].value & 0xFF) << 8)));
+      for (; j + 8 <= count; j += 8) {
+        const __m128i lane0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + j));
+        __m128i x;
+        if constexpr (kLanes == 1) {
+          x = _mm_packs_epi16(lane0, lane0);  // pd fits a signed byte
+          x = _mm_add_epi8(x, _mm_slli_epi64(x, 8));
+          x = _mm_add_epi8(x, _mm_slli_epi64(x, 16));
+          x = _mm_add_epi8(x, _mm_slli_epi64(x, 32));
+          x = _mm_add_epi8(x, carry);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(o + j), x);
+          carry = _mm_set1_epi8(char(_mm_cvtsi128_si32(_mm_srli_epi64(x, 56))));
+        } else {
+          const __m128i lane1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kAudioHistory + j));
+          x = _mm_packs_epi16(lane0, lane1);
+          x = _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8));  // pairs: lane 0, lane 1
+          x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+          x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+          x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+          x = _mm_add_epi8(x, carry);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * j), x);
+          carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(x, 0xFF), 0xFF);
+        }
+      }
+      const uint32_t last = uint32_t(_mm_cvtsi128_si32(carry));
+      chain[0].value = last & 0xFF;
+      chain[kLanes - 1].value = kLanes == 1 ? last & 0xFF : (last >> 8) & 0xFF;
     }
+#endif
+    for (uint32_t l = 0; l < kLanes; l++) {
+      uint32_t value = chain[l].value;
+      const int16_t* pd = h + l * kAudioHistory;
+      for (uint32_t i = j; i < count; i++) {
+        value += uint32_t(int32_t(pd[i]));
+        o[i * stride + l] = uint8_t(value);
+      }
+      chain[l].value = value;
+    }
+  }
+
+  // Lane l's weights' step after the period of kAudioAdaptPeriod bytes starting at byte n, and
+  // a fresh history for the next period.
+  void Adapt(uint32_t l, uint32_t n) {
+    const uint32_t best = LeastError(in[l] + n, history[l]);
+    // Candidates 1 and 2 move K1 down and up, 3 and 4 K2, 5 and 6 K3, each within its limits.
+    for (uint32_t w = 0; w < 3; w++) {
+      int32_t& weight = k[l][w];
+      weight -= int32_t(best == 2 * w + 1) & int32_t(weight >= -kAudioWeightLimit);
+      weight += int32_t(best == 2 * w + 2) & int32_t(weight < kAudioWeightLimit);
+    }
+    chain[l].a = uint32_t(k[l][0] + k[l][1]) << 21;
+    chain[l].b = uint32_t(k[l][2] - k[l][1]) << 21;
+    chain[l].c = uint32_t(-k[l][2]) << 21;
+    int16_t* h = history[l];
+    h[0] = h[kAudioAdaptPeriod];
+    h[1] = h[kAudioAdaptPeriod + 1];
+    h[2] = h[kAudioAdaptPeriod + 2];
+  }
+
+  // Decodes the first `count` bytes of every lane. Byte 0 is decoded with all weights zero and
+  // changes none of them (its seven error terms are all |d|); after it the weights change
+  // after every period of kAudioAdaptPeriod bytes that is followed by another byte. Returns
+  // the first byte of the last period decoded.
+  uint32_t Decode(uint32_t count) {
+    if (count == 0) return 0;
+    Run(0, 1, 0);
+    for (uint32_t l = 0; l < kLanes; l++) {
+      int16_t* h = history[l];  // pd[-2] = pd[-1] = 0, then pd[0]
+      h[2] = h[3];
+    }
+    uint32_t n = 1;
+    while (count - n > kAudioAdaptPeriod) {
+      Run(n, n + kAudioAdaptPeriod, 0);
+      for (uint32_t l = 0; l < kLanes; l++) Adapt(l, n);
+      n += kAudioAdaptPeriod;
+    }
+    Run(n, count, 0);
+    return n;
+  }
+
+  // Of the seven sums over a period of |d|, |d - d1|, |d + d1|, |d - d2|, |d + d2|, |d - d3|,
+  // |d + d3| (d = 8 * signed coded byte), the number of the first smallest. Each term is at
+  // most 1279, so a period's sum fits in 16 bits (unsigned).
+  static uint32_t LeastError(const uint8_t* coded, const int16_t* pd) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum[8];
+    for (__m128i& x : sum) x = zero;
+    for (uint32_t j = 0; j < kAudioAdaptPeriod; j += 8) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coded + j));
+      const __m128i d = _mm_srai_epi16(_mm_unpacklo_epi8(zero, bytes), 5);  // 8 * signed byte
+      const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pd + j + 2));
+      const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pd + j + 1));
+      const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pd + j));
+      const __m128i d1 = p1, d2 = _mm_sub_epi16(p1, p2), d3 = _mm_sub_epi16(p2, p3);
+      const __m128i tried[7] = {d,
+                                _mm_sub_epi16(d, d1), _mm_add_epi16(d, d1),
+                                _mm_sub_epi16(d, d2), _mm_add_epi16(d, d2),
+                                _mm_sub_epi16(d, d3), _mm_add_epi16(d, d3)};
+      for (uint32_t e = 0; e < 7; e++)
+        sum[e] = _mm_add_epi16(sum[e], _mm_max_epi16(tried[e], _mm_sub_epi16(zero, tried[e])));
+    }
+    // Across the lanes: after three rounds of pairing, lane e holds sum e (16-bit wrapping
+    // adds are exact below 65536). Lane 7 (no candidate) is set to the largest value.
+    __m128i pair[4];
+    for (uint32_t e = 0; e < 8; e += 2)
+      pair[e / 2] = _mm_add_epi16(_mm_unpacklo_epi16(sum[e], sum[e + 1]), _mm_unpackhi_epi16(sum[e], sum[e + 1]));
+    const __m128i quad0 = _mm_add_epi16(_mm_unpacklo_epi32(pair[0], pair[1]), _mm_unpackhi_epi32(pair[0], pair[1]));
+    const __m128i quad1 = _mm_add_epi16(_mm_unpacklo_epi32(pair[2], pair[3]), _mm_unpackhi_epi32(pair[2], pair[3]));
+    __m128i total = _mm_add_epi16(_mm_unpacklo_epi64(quad0, quad1), _mm_unpackhi_epi64(quad0, quad1));
+    total = _mm_or_si128(total, _mm_set_epi16(-1, 0, 0, 0, 0, 0, 0, 0));
+    // Unsigned order through the signed minimum: flip the top bits.
+    const __m128i biased = _mm_xor_si128(total, _mm_set1_epi16(short(0x8000)));
+    __m128i least = _mm_min_epi16(biased, _mm_shuffle_epi32(biased, 0x4E));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
+    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, 0xB1));
+    least = _mm_shuffle_epi32(_mm_shufflelo_epi16(least, 0), 0);
+    const uint32_t at = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(biased, least)));
+    return uint32_t(std::countr_zero(at)) / 2;
+#else
+    uint32_t errors[7] = {};
+    for (uint32_t j = 0; j < kAudioAdaptPeriod; j++) {
+      const int32_t d = int32_t(int8_t(coded[j])) * 8;
+      const int32_t d1 = pd[j + 2], d2 = pd[j + 2] - pd[j + 1], d3 = pd[j + 1] - pd[j];
+      errors[0] += uint32_t(abs(d));
+      errors[1] += uint32_t(abs(d - d1));
+      errors[2] += uint32_t(abs(d + d1));
+      errors[3] += uint32_t(abs(d - d2));
+      errors[4] += uint32_t(abs(d + d2));
+      errors[5] += uint32_t(abs(d - d3));
+      errors[6] += uint32_t(abs(d + d3));
+    }
+    uint32_t best = 0;
+    for (uint32_t e = 1; e < 7; e++) best = errors[e] < errors[best] ? e : best;
+    return best;
+#endif
   }
 };
 
@@ -106,9 +493,31 @@ void NativeDelta(uint8_t* memory, uint32_t length, uint32_t channels) {
   const uint8_t* src = memory;
   uint8_t* dst = memory + length;
   channels = UsefulChannels(channels, length);
+#if defined(__SSE2__)
+  if (channels == 1 || channels == 2 || channels == 4 || channels == 8) {
+    const uint8_t* in[8];
+    uint8_t prev[8] = {};
+    in[0] = src;
+    for (uint32_t c = 1; c < channels; c++) in[c] = in[c - 1] + ChannelBytes(length, channels, c - 1);
+    // Side by side as far as the shortest (last) channel goes, a multiple of 16 bytes.
+    const uint32_t shortest = ChannelBytes(length, channels, channels - 1);
+    uint32_t done = 0;
+    switch (channels) {
+      case 1: done = DeltaInterleaved<1>(in, dst, shortest, prev); break;
+      case 2: done = DeltaInterleaved<2>(in, dst, shortest, prev); break;
+      case 4: done = DeltaInterleaved<4>(in, dst, shortest, prev); break;
+      default: done = DeltaInterleaved<8>(in, dst, shortest, prev); break;
+    }
+    for (uint32_t c = 0; c < channels; c++)
+      DeltaChannel(in[c] + done, dst + size_t(done) * channels + c, ChannelBytes(length, channels, c) - done,
+                   channels, prev[c]);
+    return;
+  }
+#endif
   for (uint32_t c = 0; c < channels; c++) {
-    uint8_t prev = 0;
-    for (uint32_t p = c; p < length; p += channels) dst[p] = prev = uint8_t(prev - *src++);
+    const uint32_t count = ChannelBytes(length, channels, c);
+    DeltaChannel(src, dst + c, count, channels, 0);
+    src += count;
   }
 }
 
@@ -132,9 +541,13 @@ void NativeRgb(uint8_t* memory, uint32_t length, uint32_t width, uint32_t red_po
       }
     }
   }
-  for (int64_t i = red_position; i < int64_t(length) - 2; i += kRgbChannels) {
-    dst[i] = uint8_t(dst[i] + dst[i + 1]);
-    dst[i + 2] = uint8_t(dst[i + 2] + dst[i + 1]);
+  if (length < 3 || red_position >= length - 2) return;
+  uint8_t* pixel = dst + red_position;
+  uint8_t* const end = dst + (length - 2);
+  for (; pixel < end; pixel += kRgbChannels) {
+    const uint8_t green = pixel[1];
+    pixel[0] = uint8_t(pixel[0] + green);
+    pixel[2] = uint8_t(pixel[2] + green);
   }
 }
 
@@ -144,9 +557,38 @@ void NativeAudio(uint8_t* memory, uint32_t length, uint32_t channels) {
   const uint8_t* src = memory;
   uint8_t* dst = memory + length;
   channels = UsefulChannels(channels, length);
-  for (uint32_t c = 0; c < channels; c++) {
-    AudioChannel channel;
-    uint32_t n = 0;
-    for (uint32_t i = c; i < length; i += channels) dst[i] = channel.Decode(*src++, n++);
+  // Channels two at a time (two chains side by side), the last one alone when the count is odd.
+  for (uint32_t c = 0; c < channels; c += 2) {
+    const uint32_t count0 = ChannelBytes(length, channels, c);
+    if (channels - c == 1) {
+      AudioLanes<1> lane;
+      lane.in[0] = src;
+      lane.out = dst + c;
+      lane.stride = channels;
+      lane.Decode(count0);
+      break;
+    }
+    const uint32_t count1 = ChannelBytes(length, channels, c + 1);
+    AudioLanes<2> lanes;
+    lanes.in[0] = src;
+    lanes.in[1] = src + count0;
+    lanes.out = dst + c;
+    lanes.stride = channels;
+    src += count0 + count1;
+    // The second channel has as many bytes as the first or one less; the first one's last
+    // byte then follows alone, after the step of a period that it ends.
+    uint32_t n = lanes.Decode(count1);
+    if (count0 > count1) {
+      if (count1 - n == kAudioAdaptPeriod) {
+        lanes.Adapt(0, n);
+        n = count1;
+      }
+      AudioLanes<1> last;
+      last.in[0] = lanes.in[0];
+      last.out = lanes.out;
+      last.stride = channels;
+      last.chain[0] = lanes.chain[0];
+      last.Run(count1, count0, count1 - n);
+    }
   }
 }

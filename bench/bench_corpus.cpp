@@ -1,0 +1,50 @@
+#include "bench/bench_corpus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace bench {
+namespace {
+
+struct CorpusEntry {
+  const char* path;
+  CorpusPart part;
+};
+
+const CorpusEntry kCorpus[] = {
+    {"/usr/lib/i386-linux-gnu/wine/i386-windows/comctl32.dll", CorpusPart::kCode},
+    {"/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll", CorpusPart::kCode},
+    {"/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll", CorpusPart::kCode},
+    {"/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/user32.dll", CorpusPart::kCode},
+    {"/usr/share/mingw-w64/include/commctrl.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/d3d11.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/mshtmdid.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/msxml2.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/objidl.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/shobjidl.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/strmif.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/winbase.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/wingdi.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/winerror.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/winnt.h", CorpusPart::kText},
+    {"/usr/share/mingw-w64/include/winuser.h", CorpusPart::kText},
+};
+
+}  // namespace
+
+std::vector<CorpusFile> LoadCorpus() {
+  std::vector<CorpusFile> files;
+  for (const CorpusEntry& entry : kCorpus) {
+    std::ifstream in(entry.path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", entry.path);
+      std::exit(1);
+    }
+    files.push_back({entry.path, entry.part, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+  }
+  return files;
+}
+
+}  // namespace bench

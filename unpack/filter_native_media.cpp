@@ -129,78 +129,110 @@ inline uint8_t PaethPredict(int prev, int up, int upleft) {
   return uint8_t(other ^ ((prev ^ other) & take_prev));
 }
 
+#if defined(__SSE2__)
 // The Paeth choice seen as a function of prev alone, for fixed up and upleft: prev itself,
-// except inside one window [lo, lo + span] of prev values, where it is the smaller of up and
-// upleft below `split` and the larger from there on. (With b = up - upleft > 0 the window is
-// [max(0, upleft - 2b + 1), up - 1] and split = upleft - b/2; with b < 0 it is
-// [up + 1, min(255, upleft - 2b - 1)] and split = upleft + |b|/2 + 1; with b = 0 the window is
-// [upleft, upleft], where every choice is the same byte.) These bounds come from the line
-// above, so a whole run of them is worked out before the chain of prev values needs them.
-struct PaethWindows {
-  static constexpr uint32_t kBytes = 192;  // a run of 64 pixels
-  int16_t lo[kBytes + 8];
-  int16_t span[kBytes + 8];
-  int16_t split[kBytes + 8];
-  int16_t low[kBytes + 8];
-  int16_t high[kBytes + 8];
-  int16_t coded[kBytes];  // the run's coded bytes in output order
+// except inside one window [lo, hi] of prev values, where it is the smaller of up and upleft
+// below a threshold and the larger from there on. With b = up - upleft > 0 the window is
+// [max(0, upleft - 2b + 1), up - 1] and the threshold upleft - b/2; with b < 0 it is
+// [up + 1, min(255, upleft - 2|b| - 1)] and the threshold upleft + |b|/2 + 1 (when that passes
+// 255 the whole window takes the smaller byte); with b = 0 the window is [upleft, upleft],
+// where every choice is the same byte. All of it comes from the line above, so a run of
+// pixels has its windows worked out 16 bytes at a time (saturating byte arithmetic gives the
+// clamps) before the chain of prev values needs them; the chain then takes one pixel, its
+// three channels side by side in the lanes of one register, per step.
+//
+// Bytes the chain compares are kept with the top bit flipped (x ^ 0x80), so that SSE2's signed
+// byte comparison orders them as unsigned; a difference of such a byte and a plain one is
+// itself flipped, as adding 0x80 is the same as flipping the top bit.
+struct PaethRun {
+  static constexpr uint32_t kBytes = 192;  // at most 64 pixels
+  alignas(16) uint8_t lo[kBytes + 16];         // window start
+  alignas(16) uint8_t span[kBytes + 16];       // window size - 1, flipped
+  alignas(16) uint8_t threshold[kBytes + 16];  // flipped
+  alignas(16) uint8_t high[kBytes + 16];       // (larger choice - coded), flipped
+  alignas(16) uint8_t diff[kBytes + 16];       // (larger - coded) ^ (smaller - coded)
+  alignas(16) uint8_t coded[kBytes + 16];      // the run's coded bytes in output order
+  alignas(16) uint8_t out[kBytes + 16];        // the run's output, flipped
 };
 
-// Windows for the count bytes whose up bytes are at `up` and upleft bytes at `upleft`. May
-// read up to 7 bytes past both and fill up to 7 entries past count.
-void ComputePaethWindows(const uint8_t* up, const uint8_t* upleft, uint32_t count, PaethWindows& w) {
-  uint32_t j = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i top = _mm_set1_epi16(255);
-  for (; j < count; j += 8) {
-    const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upleft + j)), zero);
-    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up + j)), zero);
-    const __m128i b = _mm_sub_epi16(v, u);
-    const __m128i negative = _mm_cmpgt_epi16(zero, b);
-    const __m128i size = _mm_max_epi16(b, _mm_sub_epi16(zero, b));
-    const __m128i extra = _mm_and_si128(negative, size);  // |b| when b < 0
-    __m128i lo = _mm_add_epi16(_mm_sub_epi16(u, _mm_add_epi16(size, size)), _mm_add_epi16(extra, one));
-    lo = _mm_min_epi16(_mm_max_epi16(lo, zero), u);
-    __m128i hi = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(u, size), extra), one);
-    hi = _mm_max_epi16(_mm_min_epi16(hi, top), u);
-    const __m128i split = _mm_sub_epi16(u, _mm_xor_si128(_mm_srli_epi16(size, 1), negative));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.lo + j), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.span + j), _mm_sub_epi16(hi, lo));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.split + j), split);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.low + j), _mm_min_epi16(u, v));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w.high + j), _mm_max_epi16(u, v));
+// Windows of the count bytes of a run (coded already set) whose up bytes are at `up` and
+// upleft bytes at `upleft`; reads up to 15 bytes past both.
+void ComputePaethRun(const uint8_t* up, const uint8_t* upleft, uint32_t count, PaethRun& r) {
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i flip = _mm_set1_epi8(char(0x80));
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i full = _mm_set1_epi8(char(0xFF));
+  for (uint32_t j = 0; j < count; j += 16) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upleft + j));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + j));
+    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r.coded + j));
+    const __m128i rise = _mm_subs_epu8(v, u), fall = _mm_subs_epu8(u, v);  // b or 0, |b| or 0
+    const __m128i lo = _mm_min_epu8(
+        _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(u, one), _mm_adds_epu8(rise, rise)), _mm_adds_epu8(v, one)), u);
+    const __m128i hi =
+        _mm_max_epu8(_mm_subs_epu8(v, one), _mm_adds_epu8(u, _mm_subs_epu8(_mm_adds_epu8(fall, fall), one)));
+    const __m128i half_rise = _mm_and_si128(_mm_srli_epi16(rise, 1), low7);
+    const __m128i half_fall = _mm_and_si128(_mm_srli_epi16(fall, 1), low7);
+    const __m128i threshold = _mm_adds_epu8(_mm_subs_epu8(u, half_rise),
+                                            _mm_add_epi8(half_fall, _mm_min_epu8(fall, one)));
+    const __m128i past_top = _mm_cmpeq_epi8(_mm_adds_epu8(u, half_fall), full);
+    const __m128i smaller = _mm_min_epu8(u, v), larger = _mm_max_epu8(u, v);
+    const __m128i high = _mm_xor_si128(larger, _mm_and_si128(_mm_xor_si128(larger, smaller), past_top));
+    const __m128i high_c = _mm_sub_epi8(high, c), low_c = _mm_sub_epi8(smaller, c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.lo + j), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.span + j), _mm_xor_si128(_mm_sub_epi8(hi, lo), flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.threshold + j), _mm_xor_si128(threshold, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.high + j), _mm_xor_si128(high_c, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.diff + j), _mm_xor_si128(high_c, low_c));
   }
-#else
-  for (; j < count; j++) {
-    const int u = upleft[j], v = up[j], b = v - u;
-    const int negative = b < 0 ? -1 : 0, size = b < 0 ? -b : b, extra = negative & size;
-    int lo = u - 2 * size + extra + 1, hi = u + size + extra - 1;
-    lo = lo < 0 ? 0 : lo;
-    lo = lo > u ? u : lo;
-    hi = hi > 255 ? 255 : hi;
-    hi = hi < u ? u : hi;
-    w.lo[j] = int16_t(lo);
-    w.span[j] = int16_t(hi - lo);
-    w.split[j] = int16_t(u - ((size >> 1) ^ negative));
-    w.low[j] = int16_t(u < v ? u : v);
-    w.high[j] = int16_t(u < v ? v : u);
-  }
-#endif
 }
 
-// One byte of the chain: the prediction from prev and the window, minus the coded byte. All
-// operands are loaded before the two choices, so that they compile to conditional moves:
-// on image data either way is as likely.
-inline uint32_t PaethStep(uint32_t prev, const PaethWindows& w, uint32_t j) {
-  const uint32_t lo = uint32_t(w.lo[j]), span = uint32_t(w.span[j]);
-  const int32_t split = w.split[j];
-  const uint32_t low = uint32_t(w.low[j]), high = uint32_t(w.high[j]);
-  const uint32_t pick = int32_t(prev) < split ? low : high;
-  const uint32_t predicted = prev - lo <= span ? pick : prev;
-  return (predicted - uint32_t(w.coded[j])) & 0xFF;
+// The three channels' next `pixels` coded bytes in output order, 16 pixels at a time:
+// unpacking makes pixels of four bytes (the fourth zero), and each 64-bit half then drops its
+// two pad bytes; the halves are stored six bytes apart, each store's last two bytes rewritten
+// by the next. Writes up to 2 bytes past 3 * pixels.
+void InterleavePixels(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, uint32_t pixels, uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first = _mm_set1_epi64x(0xFFFFFF);
+  const __m128i second = _mm_set1_epi64x(0xFFFFFF000000);
+  uint32_t p = 0;
+  for (; p + 16 <= pixels; p += 16, out += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c0 + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + p));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + p));
+    const __m128i ab_lo = _mm_unpacklo_epi8(a, b), ab_hi = _mm_unpackhi_epi8(a, b);
+    const __m128i c_lo = _mm_unpacklo_epi8(c, zero), c_hi = _mm_unpackhi_epi8(c, zero);
+    const __m128i quad[4] = {_mm_unpacklo_epi16(ab_lo, c_lo), _mm_unpackhi_epi16(ab_lo, c_lo),
+                             _mm_unpacklo_epi16(ab_hi, c_hi), _mm_unpackhi_epi16(ab_hi, c_hi)};
+    for (uint32_t q = 0; q < 4; q++) {
+      const __m128i packed = _mm_or_si128(_mm_and_si128(quad[q], first),
+                                          _mm_and_si128(_mm_srli_epi64(quad[q], 8), second));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q), packed);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q + 6), _mm_unpackhi_epi64(packed, packed));
+    }
+  }
+  for (; p < pixels; p++, out += 3) {
+    out[0] = c0[p];
+    out[1] = c1[p];
+    out[2] = c2[p];
+  }
 }
+
+inline __m128i LoadPixel(const uint8_t* p) { return _mm_cvtsi32_si128(int(LoadLe32(p))); }
+
+// The chain over a run: prev holds the three channels' last bytes (flipped) in lanes 0-2.
+inline __m128i DecodePaethRun(PaethRun& r, uint32_t count, __m128i prev) {
+  for (uint32_t j = 0; j < count; j += kRgbChannels) {
+    const __m128i outside = _mm_cmpgt_epi8(_mm_sub_epi8(prev, LoadPixel(r.lo + j)), LoadPixel(r.span + j));
+    const __m128i below = _mm_cmpgt_epi8(LoadPixel(r.threshold + j), prev);
+    const __m128i pick = _mm_xor_si128(LoadPixel(r.high + j), _mm_and_si128(LoadPixel(r.diff + j), below));
+    const __m128i own = _mm_sub_epi8(prev, LoadPixel(r.coded + j));
+    prev = _mm_or_si128(_mm_and_si128(outside, own), _mm_andnot_si128(outside, pick));
+    _mm_storeu_si32(r.out + j, prev);  // the fourth byte is rewritten next
+  }
+  return prev;
+}
+#endif
 
 // The three channels decoded side by side: three independent chains run about three times as
 // fast as one. Only for widths that are whole pixels, where up and upleft always belong to the
@@ -216,34 +248,38 @@ void DecodeRgbChannelsTogether(const uint8_t* src, uint8_t* dst, uint32_t length
     dst[i + 1] = uint8_t(p1 = (p1 - *in[1]++) & 0xFF);
     dst[i + 2] = uint8_t(p2 = (p2 - *in[2]++) & 0xFF);
   }
+#if defined(__SSE2__)
   // Runs of whole pixels whose up and upleft bytes all lie before the run: at most a line
   // minus one pixel (width - 3 bytes). Narrow images go byte by byte.
   const uint32_t run_limit = width >= 8 * kRgbChannels ? width - kRgbChannels : 0;
-  const uint32_t run_bytes = run_limit < PaethWindows::kBytes ? run_limit : PaethWindows::kBytes;
-  if (run_bytes > 0) {
-    PaethWindows w;
-    const uint32_t whole = length - length % kRgbChannels;
+  const uint32_t run_bytes = run_limit < PaethRun::kBytes ? run_limit : PaethRun::kBytes;
+  const uint32_t whole = length - length % kRgbChannels;
+  if (run_bytes > 0 && i < whole) {
+    PaethRun r;
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    __m128i prev = _mm_cvtsi32_si128(int((p0 | p1 << 8 | p2 << 16) ^ 0x808080u));
     while (i < whole) {
       const uint32_t count = whole - i < run_bytes ? whole - i : run_bytes;
+      InterleavePixels(in[0], in[1], in[2], count / kRgbChannels, r.coded);
+      for (const uint8_t*& channel : in) channel += count / kRgbChannels;
       const uint8_t* upper = dst + (i - width);
-      ComputePaethWindows(upper + 3, upper, count, w);
-      for (uint32_t j = 0; j < count; j += kRgbChannels) {
-        w.coded[j] = *in[0]++;
-        w.coded[j + 1] = *in[1]++;
-        w.coded[j + 2] = *in[2]++;
-      }
+      ComputePaethRun(upper + 3, upper, count, r);
+      prev = DecodePaethRun(r, count, prev);
       uint8_t* out = dst + i;
-      for (uint32_t j = 0; j < count; j += kRgbChannels) {
-        p0 = PaethStep(p0, w, j);
-        p1 = PaethStep(p1, w, j + 1);
-        p2 = PaethStep(p2, w, j + 2);
-        out[j] = uint8_t(p0);
-        out[j + 1] = uint8_t(p1);
-        out[j + 2] = uint8_t(p2);
+      uint32_t j = 0;
+      for (; j + 16 <= count; j += 16) {
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(r.out + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_xor_si128(x, flip));
       }
+      for (; j < count; j++) out[j] = uint8_t(r.out[j] ^ 0x80);
       i += count;
     }
+    const uint32_t last = uint32_t(_mm_cvtsi128_si32(prev)) ^ 0x808080u;
+    p0 = last & 0xFF;
+    p1 = (last >> 8) & 0xFF;
+    p2 = (last >> 16) & 0xFF;
   }
+#endif
   for (; i + kRgbChannels <= length; i += kRgbChannels) {
     const uint8_t* upper = dst + (i - width);
     dst[i] = uint8_t(p0 = uint8_t(PaethPredict(int(p0), upper[3], upper[0]) - *in[0]++));

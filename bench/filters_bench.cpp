@@ -1,9 +1,9 @@
 // Speed of the native filters on blocks of their largest size, and of the interpreter on a
 // counting loop. Prints MB/s per filter (target: 1 GB/s and more) next to memcpy of the same
 // block, so the ratio still means something on a busy machine, and interpreter steps/s.
-// Each filter runs over and over for a while; its figure is that of the fastest single run,
-// timed by the thread's processor time (the wall clock on Windows), so that another program
-// on the machine (preemption, a cache shared with it) moves it as little as possible.
+// Each filter runs over and over for a while; its figure is that of the fastest batch of
+// runs, timed by the thread's processor time (the wall clock on Windows), so that another
+// program on the machine (preemption, a cache shared with it) moves it as little as possible.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -33,15 +33,25 @@ double Seconds() {
 #endif
 }
 
+// Runs are timed in batches long enough for the clock (a fast filter takes microseconds);
+// the figure is that of the fastest batch.
 template <typename Run>
 double MegabytesPerSecond(uint32_t block, Run run) {
+  constexpr double kShortestBatch = 0.0002;
+  uint32_t batch = 1;
+  for (;;) {
+    const double before = Seconds();
+    for (uint32_t k = 0; k < batch; k++) run();
+    if (Seconds() - before >= kShortestBatch) break;
+    batch *= 2;
+  }
   double fastest = 1e9;
   for (const double start = Seconds(); Seconds() - start < kSecondsPerFilter;) {
     const double before = Seconds();
-    run();
-    fastest = std::min(fastest, Seconds() - before);
+    for (uint32_t k = 0; k < batch; k++) run();
+    fastest = std::min(fastest, (Seconds() - before) / batch);
   }
-  return double(block) / std::max(fastest, 1e-9) / 1e6;
+  return double(block) / fastest / 1e6;
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ struct AudioLanes {
 #if defined(__SSE2__)
     // The usual layouts, eight bytes of every lane at a time: one channel, or two channels
     // side by side that are the only ones.
-    if (kLanes * 1 == stride) {
+    if ((kLanes == 1 || kLanes == 2) && stride == kLanes) {
       __m128i carry = kLanes == 1 ? _mm_set1_epi8(char(chain[0].value))
                                   : _mm_set1_epi16(short(uint16_t((chain[0].value & 0xFF) |
                                                                   (chain[kLanes - 1].value & 0xFF) << 8)));
@@ -521,6 +521,38 @@ struct AudioLanes {
   }
 };
 
+// Channels first, first + 1, ... (kLanes of them) side by side; src moves past their input.
+// The first channels have as many bytes as the last one or one more; such a last byte
+// follows alone, after the step of a period that it ends.
+template <uint32_t kLanes>
+void DecodeAudioGroup(const uint8_t*& src, uint8_t* out, uint32_t length, uint32_t channels, uint32_t first) {
+  AudioLanes<kLanes> lanes;
+  uint32_t count[kLanes];
+  for (uint32_t l = 0; l < kLanes; l++) {
+    count[l] = ChannelBytes(length, channels, first + l);
+    lanes.in[l] = src;
+    src += count[l];
+  }
+  lanes.out = out;
+  lanes.stride = channels;
+  const uint32_t common = count[kLanes - 1];
+  const uint32_t n = lanes.Decode(common);
+  for (uint32_t l = 0; l < kLanes; l++) {
+    if (count[l] == common) continue;
+    uint32_t start = n;
+    if (common - n == kAudioAdaptPeriod) {
+      lanes.Adapt(l, n);
+      start = common;
+    }
+    AudioLanes<1> last;
+    last.in[0] = lanes.in[l];
+    last.out = out + l;
+    last.stride = channels;
+    last.chain[0] = lanes.chain[l];
+    last.Run(common, common + 1, common - start);
+  }
+}
+
 }  // namespace
 
 void NativeDelta(uint8_t* memory, uint32_t length, uint32_t channels) {
@@ -593,38 +625,9 @@ void NativeAudio(uint8_t* memory, uint32_t length, uint32_t channels) {
   const uint8_t* src = memory;
   uint8_t* dst = memory + length;
   channels = UsefulChannels(channels, length);
-  // Channels two at a time (two chains side by side), the last one alone when the count is odd.
-  for (uint32_t c = 0; c < channels; c += 2) {
-    const uint32_t count0 = ChannelBytes(length, channels, c);
-    if (channels - c == 1) {
-      AudioLanes<1> lane;
-      lane.in[0] = src;
-      lane.out = dst + c;
-      lane.stride = channels;
-      lane.Decode(count0);
-      break;
-    }
-    const uint32_t count1 = ChannelBytes(length, channels, c + 1);
-    AudioLanes<2> lanes;
-    lanes.in[0] = src;
-    lanes.in[1] = src + count0;
-    lanes.out = dst + c;
-    lanes.stride = channels;
-    src += count0 + count1;
-    // The second channel has as many bytes as the first or one less; the first one's last
-    // byte then follows alone, after the step of a period that it ends.
-    uint32_t n = lanes.Decode(count1);
-    if (count0 > count1) {
-      if (count1 - n == kAudioAdaptPeriod) {
-        lanes.Adapt(0, n);
-        n = count1;
-      }
-      AudioLanes<1> last;
-      last.in[0] = lanes.in[0];
-      last.out = lanes.out;
-      last.stride = channels;
-      last.chain[0] = lanes.chain[0];
-      last.Run(count1, count0, count1 - n);
-    }
-  }
+  // Channels two at a time (two chains side by side; four at a time are no faster, the work
+  // beside the chains being the limit then), the last one alone when the count is odd.
+  uint32_t c = 0;
+  for (; c + 2 <= channels; c += 2) DecodeAudioGroup<2>(src, dst + c, length, channels, c);
+  if (c < channels) DecodeAudioGroup<1>(src, dst + c, length, channels, c);
 }

@@ -155,36 +155,34 @@ struct PaethRun {
   alignas(16) uint8_t out[kBytes + 16];        // the run's output, flipped
 };
 
-// Windows of the count bytes of a run (coded already set) whose up bytes are at `up` and
-// upleft bytes at `upleft`; reads up to 15 bytes past both.
-void ComputePaethRun(const uint8_t* up, const uint8_t* upleft, uint32_t count, PaethRun& r) {
+// Windows of the 16 bytes from j of a run (coded already set) whose up bytes are at `up` and
+// upleft bytes at `upleft`; reads all 16 of both, also past the run's end.
+inline void ComputePaethStep(const uint8_t* up, const uint8_t* upleft, uint32_t j, PaethRun& r) {
   const __m128i one = _mm_set1_epi8(1);
   const __m128i flip = _mm_set1_epi8(char(0x80));
   const __m128i low7 = _mm_set1_epi8(0x7F);
   const __m128i full = _mm_set1_epi8(char(0xFF));
-  for (uint32_t j = 0; j < count; j += 16) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upleft + j));
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + j));
-    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r.coded + j));
-    const __m128i rise = _mm_subs_epu8(v, u), fall = _mm_subs_epu8(u, v);  // b or 0, |b| or 0
-    const __m128i lo = _mm_min_epu8(
-        _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(u, one), _mm_adds_epu8(rise, rise)), _mm_adds_epu8(v, one)), u);
-    const __m128i hi =
-        _mm_max_epu8(_mm_subs_epu8(v, one), _mm_adds_epu8(u, _mm_subs_epu8(_mm_adds_epu8(fall, fall), one)));
-    const __m128i half_rise = _mm_and_si128(_mm_srli_epi16(rise, 1), low7);
-    const __m128i half_fall = _mm_and_si128(_mm_srli_epi16(fall, 1), low7);
-    const __m128i threshold = _mm_adds_epu8(_mm_subs_epu8(u, half_rise),
-                                            _mm_add_epi8(half_fall, _mm_min_epu8(fall, one)));
-    const __m128i past_top = _mm_cmpeq_epi8(_mm_adds_epu8(u, half_fall), full);
-    const __m128i smaller = _mm_min_epu8(u, v), larger = _mm_max_epu8(u, v);
-    const __m128i high = _mm_xor_si128(larger, _mm_and_si128(_mm_xor_si128(larger, smaller), past_top));
-    const __m128i high_c = _mm_sub_epi8(high, c), low_c = _mm_sub_epi8(smaller, c);
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.lo + j), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.span + j), _mm_xor_si128(_mm_sub_epi8(hi, lo), flip));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.threshold + j), _mm_xor_si128(threshold, flip));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.high + j), _mm_xor_si128(high_c, flip));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.diff + j), _mm_xor_si128(high_c, low_c));
-  }
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upleft + j));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + j));
+  const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r.coded + j));
+  const __m128i rise = _mm_subs_epu8(v, u), fall = _mm_subs_epu8(u, v);  // b or 0, |b| or 0
+  const __m128i lo = _mm_min_epu8(
+      _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(u, one), _mm_adds_epu8(rise, rise)), _mm_adds_epu8(v, one)), u);
+  const __m128i hi =
+      _mm_max_epu8(_mm_subs_epu8(v, one), _mm_adds_epu8(u, _mm_subs_epu8(_mm_adds_epu8(fall, fall), one)));
+  const __m128i half_rise = _mm_and_si128(_mm_srli_epi16(rise, 1), low7);
+  const __m128i half_fall = _mm_and_si128(_mm_srli_epi16(fall, 1), low7);
+  const __m128i threshold =
+      _mm_adds_epu8(_mm_subs_epu8(u, half_rise), _mm_add_epi8(half_fall, _mm_min_epu8(fall, one)));
+  const __m128i past_top = _mm_cmpeq_epi8(_mm_adds_epu8(u, half_fall), full);
+  const __m128i smaller = _mm_min_epu8(u, v), larger = _mm_max_epu8(u, v);
+  const __m128i high = _mm_xor_si128(larger, _mm_and_si128(_mm_xor_si128(larger, smaller), past_top));
+  const __m128i high_c = _mm_sub_epi8(high, c), low_c = _mm_sub_epi8(smaller, c);
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.lo + j), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.span + j), _mm_xor_si128(_mm_sub_epi8(hi, lo), flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.threshold + j), _mm_xor_si128(threshold, flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.high + j), _mm_xor_si128(high_c, flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.diff + j), _mm_xor_si128(high_c, low_c));
 }
 
 // The three channels' next `pixels` coded bytes in output order, 16 pixels at a time:
@@ -220,15 +218,60 @@ void InterleavePixels(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, u
 
 inline __m128i LoadPixel(const uint8_t* p) { return _mm_cvtsi32_si128(int(LoadLe32(p))); }
 
-// The chain over a run: prev holds the three channels' last bytes (flipped) in lanes 0-2.
-inline __m128i DecodePaethRun(PaethRun& r, uint32_t count, __m128i prev) {
-  for (uint32_t j = 0; j < count; j += kRgbChannels) {
-    const __m128i outside = _mm_cmpgt_epi8(_mm_sub_epi8(prev, LoadPixel(r.lo + j)), LoadPixel(r.span + j));
-    const __m128i below = _mm_cmpgt_epi8(LoadPixel(r.threshold + j), prev);
-    const __m128i pick = _mm_xor_si128(LoadPixel(r.high + j), _mm_and_si128(LoadPixel(r.diff + j), below));
-    const __m128i own = _mm_sub_epi8(prev, LoadPixel(r.coded + j));
-    prev = _mm_or_si128(_mm_and_si128(outside, own), _mm_andnot_si128(outside, pick));
-    _mm_storeu_si32(r.out + j, prev);  // the fourth byte is rewritten next
+// One pixel of the chain: prev holds the three channels' last bytes (flipped) in lanes 0-2.
+inline __m128i PaethPixel(PaethRun& r, uint32_t j, __m128i prev) {
+  const __m128i outside = _mm_cmpgt_epi8(_mm_sub_epi8(prev, LoadPixel(r.lo + j)), LoadPixel(r.span + j));
+  const __m128i below = _mm_cmpgt_epi8(LoadPixel(r.threshold + j), prev);
+  const __m128i pick = _mm_xor_si128(LoadPixel(r.high + j), _mm_and_si128(LoadPixel(r.diff + j), below));
+  const __m128i own = _mm_sub_epi8(prev, LoadPixel(r.coded + j));
+  prev = _mm_or_si128(_mm_and_si128(outside, own), _mm_andnot_si128(outside, pick));
+  _mm_storeu_si32(r.out + j, prev);  // the fourth byte is rewritten next
+  return prev;
+}
+
+// Pixels [i, whole) in runs of run_bytes (or fewer at the end). The chain of one run is a
+// long stretch of dependent steps; the windows of the next run are worked out inside it, a
+// 16-byte step every four pixels, so that the two overlap. The next run's up bytes must then
+// lie before the current run (whose output is still in its buffer). The last one used is at
+// (next run's end - 1) - width + 3, that is current start + count + next count + 2 - width;
+// runs of at most run_bytes with 2 run_bytes + 3 <= width keep it below the current start.
+__m128i DecodePaethRuns(const uint8_t* const* in, uint8_t* dst, uint32_t i, uint32_t whole, uint32_t width,
+                        uint32_t run_bytes, __m128i prev) {
+  PaethRun runs[2];
+  const __m128i flip = _mm_set1_epi8(char(0x80));
+  uint32_t count = whole - i < run_bytes ? whole - i : run_bytes;
+  uint32_t done = 0;  // pixels of each channel's input taken
+  InterleavePixels(in[0], in[1], in[2], count / kRgbChannels, runs[0].coded);
+  done += count / kRgbChannels;
+  for (uint32_t j = 0; j < count; j += 16) ComputePaethStep(dst + i - width + 3, dst + i - width, j, runs[0]);
+  for (uint32_t current = 0; i < whole; current ^= 1) {
+    PaethRun& r = runs[current];
+    PaethRun& next = runs[current ^ 1];
+    const uint32_t next_start = i + count;
+    const uint32_t next_count = whole - next_start < run_bytes ? whole - next_start : run_bytes;
+    InterleavePixels(in[0] + done, in[1] + done, in[2] + done, next_count / kRgbChannels, next.coded);
+    done += next_count / kRgbChannels;
+    const uint8_t* next_upper = dst + next_start - width;
+    const uint32_t steps = (next_count + 15) / 16;
+    uint32_t step = 0, j = 0;
+    for (; j + 4 * kRgbChannels <= count; j += 4 * kRgbChannels) {
+      prev = PaethPixel(r, j, prev);
+      prev = PaethPixel(r, j + 3, prev);
+      prev = PaethPixel(r, j + 6, prev);
+      prev = PaethPixel(r, j + 9, prev);
+      if (step < steps) ComputePaethStep(next_upper + 3, next_upper, 16 * step++, next);
+    }
+    for (; j < count; j += kRgbChannels) prev = PaethPixel(r, j, prev);
+    for (; step < steps; step++) ComputePaethStep(next_upper + 3, next_upper, 16 * step, next);
+    uint8_t* out = dst + i;
+    uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(r.out + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_xor_si128(x, flip));
+    }
+    for (; k < count; k++) out[k] = uint8_t(r.out[k] ^ 0x80);
+    i = next_start;
+    count = next_count;
   }
   return prev;
 }
@@ -249,31 +292,16 @@ void DecodeRgbChannelsTogether(const uint8_t* src, uint8_t* dst, uint32_t length
     dst[i + 2] = uint8_t(p2 = (p2 - *in[2]++) & 0xFF);
   }
 #if defined(__SSE2__)
-  // Runs of whole pixels whose up and upleft bytes all lie before the run: at most a line
-  // minus one pixel (width - 3 bytes). Narrow images go byte by byte.
-  const uint32_t run_limit = width >= 8 * kRgbChannels ? width - kRgbChannels : 0;
-  const uint32_t run_bytes = run_limit < PaethRun::kBytes ? run_limit : PaethRun::kBytes;
+  // Runs of whole pixels whose up and upleft bytes all lie before the run, two of them in a
+  // line (see DecodePaethRuns). Narrow images go byte by byte.
+  const uint32_t half_line = width >= 3 ? (width - 3) / 2 / kRgbChannels * kRgbChannels : 0;
+  const uint32_t run_bytes = half_line < PaethRun::kBytes ? half_line : PaethRun::kBytes;
   const uint32_t whole = length - length % kRgbChannels;
-  if (run_bytes > 0 && i < whole) {
-    PaethRun r;
-    const __m128i flip = _mm_set1_epi8(char(0x80));
+  if (run_bytes >= 8 * kRgbChannels && i < whole) {
     __m128i prev = _mm_cvtsi32_si128(int((p0 | p1 << 8 | p2 << 16) ^ 0x808080u));
-    while (i < whole) {
-      const uint32_t count = whole - i < run_bytes ? whole - i : run_bytes;
-      InterleavePixels(in[0], in[1], in[2], count / kRgbChannels, r.coded);
-      for (const uint8_t*& channel : in) channel += count / kRgbChannels;
-      const uint8_t* upper = dst + (i - width);
-      ComputePaethRun(upper + 3, upper, count, r);
-      prev = DecodePaethRun(r, count, prev);
-      uint8_t* out = dst + i;
-      uint32_t j = 0;
-      for (; j + 16 <= count; j += 16) {
-        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(r.out + j));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_xor_si128(x, flip));
-      }
-      for (; j < count; j++) out[j] = uint8_t(r.out[j] ^ 0x80);
-      i += count;
-    }
+    prev = DecodePaethRuns(in, dst, i, whole, width, run_bytes, prev);
+    for (uint32_t c = 0; c < kRgbChannels; c++) in[c] += (whole - i) / kRgbChannels;
+    i = whole;
     const uint32_t last = uint32_t(_mm_cvtsi128_si32(prev)) ^ 0x808080u;
     p0 = last & 0xFF;
     p1 = (last >> 8) & 0xFF;

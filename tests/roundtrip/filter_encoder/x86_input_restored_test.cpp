@@ -1,6 +1,6 @@
 // Real x86 code through the whole path: detection, transform, LZ with definitions and
-// the decoder: the test's own x86-64 binary and, when installed, a 32-bit Windows DLL,
-// so detection and offsets face real CALL and RIP-relative patterns.
+// the decoder: 32- and 64-bit Windows DLLs, so detection and offsets face real CALL and
+// RIP-relative patterns.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,18 +29,17 @@ void ExpectRoundTripWithCodeFilters(std::vector<uint8_t> data, size_t limit) {
   EXPECT_TRUE(unpacked == data);
 }
 
-TEST(X86InputRestored, ExecutableRoundTripsWithCodeFiltersChosen) {
-  const std::vector<uint8_t> data = ReadFile("/proc/self/exe");
-  ASSERT_GT(data.size(), size_t{100000});
-  ExpectRoundTripWithCodeFilters(data, 3u << 20);
-}
-
-// A 32-bit Windows DLL (Wine's, installed with the benchmark corpus): its code section
-// lies in the first megabyte.
-TEST(X86InputRestored, WindowsDllRoundTripsWithCodeFiltersChosen) {
-  const std::vector<uint8_t> data = ReadFile("/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll");
-  if (data.empty()) GTEST_SKIP() << "Wine's user32.dll is not installed";
-  ExpectRoundTripWithCodeFilters(data, 1u << 20);
+// Wine's DLLs (installed with the benchmark corpus): their code sections lie in the first
+// megabyte. A fixed file, not this test's own binary, whose code share moves with every
+// build of the test.
+TEST(X86InputRestored, WindowsDllsRoundTripWithCodeFiltersChosen) {
+  for (const char* path : {"/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll",
+                           "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/user32.dll"}) {
+    SCOPED_TRACE(path);
+    const std::vector<uint8_t> data = ReadFile(path);
+    if (data.empty()) GTEST_SKIP() << path << " is not installed";
+    ExpectRoundTripWithCodeFilters(data, 1u << 20);
+  }
 }
 
 }  // namespace

@@ -53,7 +53,10 @@ const char* const kCorpus[] = {
 
 // Runs of each fast measurement; the best one counts (the codecs are fast, noise is not).
 constexpr int kDecodeRuns = 3;
-constexpr int kFastEncodeRuns = 2;
+// Encoders faster than kFastEncodeSeconds over the corpus are timed this many times in
+// all, in rounds that take each of them in turn, so that a change of load on a shared
+// machine touches them alike instead of whichever codec ran during it.
+constexpr int kFastEncodeRuns = 3;
 constexpr double kFastEncodeSeconds = 10;
 
 struct Corpus {
@@ -189,23 +192,17 @@ Codec Zstd(int level) {
 
 double MegabytesPerSecond(size_t bytes, double seconds) { return bytes / 1e6 / seconds; }
 
-// Encodes the corpus (once) and, when measure_decode is set, decodes it (best of runs),
-// checking every decoded file against the original.
-bool Measure(const Codec& codec, const Corpus& corpus, bool measure_decode, Result& result) {
-  std::vector<Bytes> packed(corpus.files.size());
-  auto encode_all = [&] {
+// Encodes the corpus once and returns the processor time taken; packed gets the streams.
+double EncodeAll(const Codec& codec, const Corpus& corpus, std::vector<Bytes>& packed) {
+  packed.resize(corpus.files.size());
+  return Seconds([&] {
     for (size_t i = 0; i < corpus.files.size(); ++i) packed[i] = codec.encode(corpus.files[i]);
-  };
-  double encode_time = Seconds(encode_all);
-  // A fast encoder is timed once more: its figure is the one the targets compare.
-  if (encode_time < kFastEncodeSeconds) {
-    for (int run = 1; run < kFastEncodeRuns; ++run) encode_time = std::min(encode_time, Seconds(encode_all));
-  }
-  result.name = codec.name;
-  result.packed = 0;
-  for (const Bytes& p : packed) result.packed += p.size();
-  result.encode_mb_s = MegabytesPerSecond(corpus.total, encode_time);
-  if (!measure_decode) return true;
+  });
+}
+
+// Decodes the streams (best of runs), checking every decoded file against the original.
+bool MeasureDecode(const Codec& codec, const Corpus& corpus, const std::vector<Bytes>& packed,
+                   Result& result) {
   bool intact = true;
   const double decode_time = BestSeconds([&] {
     for (size_t i = 0; i < corpus.files.size(); ++i) {
@@ -232,13 +229,29 @@ int main() {
   std::printf("%-10s %12s %8s %12s %12s\n", "codec", "packed", "ratio", "encode MB/s", "decode MB/s");
 
   const Codec codecs[] = {Ours(1), Ours(3), Ours(5), Zlib(6), Zlib(9), Xz(9), Zstd(19)};
-  std::vector<Result> results;
+  constexpr size_t kCodecs = std::size(codecs);
+  std::vector<Result> results(kCodecs);
+  std::vector<std::vector<Bytes>> packed(kCodecs);
+  std::vector<double> encode_time(kCodecs);
+  for (size_t c = 0; c < kCodecs; ++c) encode_time[c] = EncodeAll(codecs[c], corpus, packed[c]);
+  // The fast encoders again, round by round (the streams are the same each time).
+  std::vector<Bytes> again;
+  for (int run = 1; run < kFastEncodeRuns; ++run) {
+    for (size_t c = 0; c < kCodecs; ++c) {
+      if (encode_time[c] >= kFastEncodeSeconds) continue;
+      encode_time[c] = std::min(encode_time[c], EncodeAll(codecs[c], corpus, again));
+    }
+  }
   bool intact = true;
-  for (const Codec& codec : codecs) {
-    Result result;
+  for (size_t c = 0; c < kCodecs; ++c) {
+    const Codec& codec = codecs[c];
+    Result& result = results[c];
+    result.name = codec.name;
+    for (const Bytes& p : packed[c]) result.packed += p.size();
+    result.encode_mb_s = MegabytesPerSecond(corpus.total, encode_time[c]);
     // Our decoder is timed on the -m3 and -m5 streams; the others on their best setting.
     const bool decode = codec.name != "qel -m1" && codec.name != "zlib -6";
-    intact &= Measure(codec, corpus, decode, result);
+    if (decode) intact &= MeasureDecode(codec, corpus, packed[c], result);
     std::printf("%-10s %12zu %8.4f %12.2f", result.name.c_str(), result.packed,
                 static_cast<double>(result.packed) / corpus.total, result.encode_mb_s);
     if (decode) {
@@ -247,7 +260,6 @@ int main() {
       std::printf(" %12s\n", "-");
     }
     std::fflush(stdout);
-    results.push_back(result);
   }
   auto find = [&](const std::string& name) -> const Result& {
     return *std::find_if(results.begin(), results.end(), [&](const Result& r) { return r.name == name; });

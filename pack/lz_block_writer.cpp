@@ -39,7 +39,7 @@ std::vector<uint16_t> CodesOf(const TableLengths& lengths) {
 
 void BlockWriter::Reset() {
   stored_.fill(0);
-  codes_.clear();
+  code_words_.fill(0);
   tables_live_ = false;
   prev_low_offset_ = 0;
 }
@@ -57,49 +57,53 @@ size_t BlockWriter::LiveCost(const SymbolStats& stats) const {
 
 void BlockWriter::UseTables(const TableLengths& lengths) {
   stored_ = lengths;
-  codes_ = CodesOf(lengths);
+  const std::vector<uint16_t> codes = CodesOf(lengths);
+  for (int i = 0; i < kTableLengths; ++i) code_words_[i] = (uint32_t{codes[i]} << 4) | lengths[i];
   tables_live_ = true;
 }
 
-std::vector<int8_t> BlockWriter::PlanLowOffsets(const std::vector<Symbol>& symbols,
-                                                bool allow_repeat) {
-  std::vector<uint8_t> lows;
-  for (const Symbol& symbol : symbols) {
-    if (UsesLowOffset(symbol)) lows.push_back(static_cast<uint8_t>(symbol.distance_extra & 15));
+void BlockWriter::PlanLowOffsets(const Symbol* symbols, size_t symbol_count, bool allow_repeat) {
+  // Every symbol's low four bits are stored, and kept only for those that send them
+  // (no branch on the symbol kind, which follows the data).
+  lows_.resize(symbol_count + 1);
+  size_t count = 0;
+  for (const Symbol* symbol = symbols; symbol != symbols + symbol_count; ++symbol) {
+    lows_[count] = static_cast<uint8_t>(symbol->distance_extra & 15);
+    count += UsesLowOffset(*symbol) ? 1 : 0;
   }
-  // same_run[j]: how many low offsets from j on equal lows[j].
-  std::vector<uint32_t> same_run(lows.size());
-  for (size_t j = lows.size(); j-- > 0;) {
-    same_run[j] = (j + 1 < lows.size() && lows[j + 1] == lows[j]) ? same_run[j + 1] + 1 : 1;
-  }
-  std::vector<int8_t> plan(lows.size());
+  low_plan_.resize(count);
   uint32_t repeats = 0;
-  for (size_t j = 0; j < lows.size(); ++j) {
+  // run_end: one past the last low offset equal to lows_[j] in the run that holds j.
+  size_t run_end = 0;
+  for (size_t j = 0; j < count; ++j) {
+    if (run_end <= j) {
+      run_end = j + 1;
+      while (run_end < count && lows_[run_end] == lows_[j]) ++run_end;
+    }
     if (repeats > 0) {
       --repeats;
-      plan[j] = -1;
-    } else if (allow_repeat && lows[j] == prev_low_offset_ && same_run[j] >= kLowOffsetRepeatRun) {
-      plan[j] = kLowOffsetRepeat;
+      low_plan_[j] = -1;
+    } else if (allow_repeat && lows_[j] == prev_low_offset_ && run_end - j >= kLowOffsetRepeatRun) {
+      low_plan_[j] = kLowOffsetRepeat;
       repeats = kLowOffsetRepeatRun - 1;
     } else {
-      plan[j] = static_cast<int8_t>(lows[j]);
-      prev_low_offset_ = lows[j];
+      low_plan_[j] = static_cast<int8_t>(lows_[j]);
+      prev_low_offset_ = lows_[j];
     }
   }
-  return plan;
 }
 
-void BlockWriter::WriteBlock(BitWriter& out, const std::vector<Symbol>& symbols, bool fresh_tables) {
+void BlockWriter::WriteBlock(BitWriter& out, const Symbol* symbols, size_t count,
+                             const SymbolStats& symbol_stats, bool fresh_tables) {
   if (fresh_tables) prev_low_offset_ = 0;  // the decoder resets it at every table read
   const bool allow_repeat = fresh_tables || stored_[kLowOffsetOffset + kLowOffsetRepeat] != 0;
-  const std::vector<int8_t> low_plan = PlanLowOffsets(symbols, allow_repeat);
+  PlanLowOffsets(symbols, count, allow_repeat);
 
   if (fresh_tables) {
-    SymbolStats stats;
-    for (const Symbol& symbol : symbols) stats.Add(symbol);
+    SymbolStats stats = symbol_stats;
     // Low offsets as planned: repeat symbols counted, offsets covered by a repeat not.
     stats.low_offset.fill(0);
-    for (int8_t code : low_plan) {
+    for (int8_t code : low_plan_) {
       if (code >= 0) ++stats.low_offset[code];
     }
     const SymbolStats counted = WithBlockEnd(stats);
@@ -111,36 +115,35 @@ void BlockWriter::WriteBlock(BitWriter& out, const std::vector<Symbol>& symbols,
   }
 
   size_t next_low = 0;
-  for (const Symbol& symbol : symbols) {
-    const int low_code = UsesLowOffset(symbol) ? low_plan[next_low++] : -1;
-    WriteSymbol(out, symbol, low_code);
+  for (const Symbol* symbol = symbols; symbol != symbols + count; ++symbol) {
+    const int low_code = UsesLowOffset(*symbol) ? low_plan_[next_low++] : -1;
+    WriteSymbol(out, *symbol, low_code);
   }
 }
 
-void BlockWriter::WriteCode(BitWriter& out, int index) {
-  if (stored_[index] == 0) throw std::logic_error("LZ symbol without a code");
-  out.Write(codes_[index], stored_[index]);
-}
+void BlockWriter::ThrowNoCode() { throw std::logic_error("LZ symbol without a code"); }
 
 void BlockWriter::WriteSymbol(BitWriter& out, const Symbol& symbol, int low_offset_code) {
   WriteCode(out, symbol.main);
+  if (symbol.main < kEndOfBlock) return;
   if (symbol.main == kFilterDefinition) {
     if (filter_definitions_ == nullptr) throw std::logic_error("filter symbol without definitions");
     for (uint8_t byte : filter_definitions_->at(symbol.distance_extra).bytes) out.Write(byte, 8);
   } else if (symbol.main >= kFirstLong) {
-    out.Write(symbol.length_extra, symbol.length_bits);
+    out.Write(symbol.length_extra, kLengthBits[symbol.main - kFirstLong]);
     WriteCode(out, kDistanceOffset + symbol.slot);
+    const int distance_bits = kDistanceSlots.bits[symbol.slot];
     if (symbol.slot > kLastDirectDistanceSlot) {
-      out.Write(symbol.distance_extra >> 4, symbol.distance_bits - 4);
+      out.Write(symbol.distance_extra >> 4, distance_bits - 4);
       if (low_offset_code >= 0) WriteCode(out, kLowOffsetOffset + low_offset_code);
     } else {
-      out.Write(symbol.distance_extra, symbol.distance_bits);
+      out.Write(symbol.distance_extra, distance_bits);
     }
   } else if (symbol.main >= kFirstShort) {
-    out.Write(symbol.distance_extra, symbol.distance_bits);
+    out.Write(symbol.distance_extra, kShortBits[symbol.main - kFirstShort]);
   } else if (symbol.main >= kFirstRepeat) {
     WriteCode(out, kRepeatLengthOffset + symbol.slot);
-    out.Write(symbol.length_extra, symbol.length_bits);
+    out.Write(symbol.length_extra, kLengthBits[symbol.slot]);
   }
 }
 

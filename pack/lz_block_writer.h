@@ -2,7 +2,9 @@
 // those tables, and the end-of-block marks. Keeps the decoder-side table state (stored
 // lengths, the low-offset repeat state) in step with what it has sent.
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "pack/lz_encoder.h"
@@ -28,8 +30,10 @@ class BlockWriter {
   size_t LiveCost(const SymbolStats& stats) const;
 
   // Sends the symbols, after a table header built for them when fresh_tables is set,
-  // otherwise under the live tables (which must code every one of them).
-  void WriteBlock(BitWriter& out, const std::vector<Symbol>& symbols, bool fresh_tables);
+  // otherwise under the live tables (which must code every one of them). stats: the
+  // counts of these symbols (SymbolStats::Add of each).
+  void WriteBlock(BitWriter& out, const Symbol* symbols, size_t count, const SymbolStats& stats,
+                  bool fresh_tables);
 
   // Where symbol 257 finds its definition bytes: its distance_extra indexes this list.
   void UseFilterDefinitions(const std::vector<LzFilterDefinition>* definitions) {
@@ -47,18 +51,27 @@ class BlockWriter {
  private:
   void UseTables(const TableLengths& lengths);
   // Low-offset codes (0..16, or -1 when a pending repeat covers it) for each symbol that
-  // sends a low offset; moves prev_low_offset_ on.
-  std::vector<int8_t> PlanLowOffsets(const std::vector<Symbol>& symbols, bool allow_repeat);
+  // sends a low offset, into low_plan_; moves prev_low_offset_ on.
+  void PlanLowOffsets(const Symbol* symbols, size_t count, bool allow_repeat);
   void WriteSymbol(BitWriter& out, const Symbol& symbol, int low_offset_code);
-  void WriteCode(BitWriter& out, int index);
+  void WriteCode(BitWriter& out, int index) {
+    const uint32_t word = code_words_[index];
+    if ((word & 15) == 0) ThrowNoCode();
+    out.Write(word >> 4, static_cast<int>(word & 15));
+  }
+  [[noreturn]] static void ThrowNoCode();
 
   TableLengths stored_{};          // the lengths the decoder holds
-  std::vector<uint16_t> codes_;    // canonical codes of stored_, per alphabet position
+  // Per alphabet position: its canonical code under stored_ shifted left by 4, and its
+  // length (0: no code) in the low 4 bits.
+  std::array<uint32_t, kTableLengths> code_words_{};
   bool tables_live_ = false;
   // The decoder's previous low offset. Its repeat count is always 0 between blocks: the
   // writer only sends the repeat symbol when the whole run lies in the same block.
   uint32_t prev_low_offset_ = 0;
   const std::vector<LzFilterDefinition>* filter_definitions_ = nullptr;
+  std::vector<uint8_t> lows_;      // PlanLowOffsets' work space, kept to spare allocations
+  std::vector<int8_t> low_plan_;
 };
 
 }  // namespace lz

@@ -20,18 +20,25 @@ enum class ParseKind { kLazy, kOptimal };
 struct LevelSettings {
   lz::MatchFinder::Settings finder;
   ParseKind parse;
-  uint32_t lazy_limit;  // lazy parse: shorter matches are weighed against the next byte's
+  uint32_t lazy_limit;        // lazy parse: shorter matches are weighed against the next byte's
+  uint32_t insert_limit = 0;  // lazy parse: longer matches enter only their ends (0: all)
 };
 
-// Fast levels are bound by cache misses in the 4 MB window: every chain step may miss
-// twice, and so may the head lookup once its table outgrows the cache. Their tables stay
-// small and their chains short, and they skip the short-match tables.
+constexpr auto kBuckets = lz::MatchFinder::Index::kBuckets;
+constexpr auto kChains = lz::MatchFinder::Index::kChains;
+
+// Fast levels are bound by cache misses in the 4 MB window. A hash chain costs one or two
+// misses per step, so they search hash buckets instead: the few latest positions of each
+// 4-byte hash in one cache line, with a tag per position that keeps other prefixes from
+// costing a look at the data. Their tables stay within the core's cache, they skip the
+// short-match tables, and the positions inside long matches (mostly runs and repeated
+// blocks that the bucket already holds) are not entered.
 constexpr LevelSettings kLevelSettings[] = {
-    {{13, 2, 16, false}, ParseKind::kLazy, 0},      // -m1: greedy
-    {{14, 3, 24, false}, ParseKind::kLazy, 4},      // -m2
-    {{14, 4, 32, false}, ParseKind::kLazy, 8},      // -m3
-    {{18, 32, 96, true}, ParseKind::kOptimal, 0},   // -m4
-    {{18, 192, 192, true}, ParseKind::kOptimal, 0}, // -m5
+    {{15, 2, 16, false, kBuckets}, ParseKind::kLazy, 0, 16},  // -m1: greedy
+    {{15, 4, 24, false, kBuckets}, ParseKind::kLazy, 4, 32},  // -m2
+    {{16, 4, 32, false, kBuckets}, ParseKind::kLazy, 12, 32}, // -m3
+    {{18, 32, 96, true, kChains}, ParseKind::kOptimal, 0},    // -m4
+    {{18, 192, 192, true, kChains}, ParseKind::kOptimal, 0},  // -m5
 };
 
 // Input bytes per splitting segment: the granularity at which new tables may start. Each
@@ -65,7 +72,8 @@ class LzEncoderState {
     lz::BitWriter out;
     writer_.UseFilterDefinitions(&filters);
     lz::BlockSplitter splitter(writer_, out);
-    std::vector<lz::Symbol> symbols;
+    std::vector<lz::Symbol>& symbols = splitter.open_symbols();
+    lz::SymbolStats stats;
     size_t next_filter = 0;
     for (size_t done = 0; done < size;) {
       const size_t piece = std::min(size - done, lz::MatchFinder::kMaxAppend);
@@ -75,7 +83,7 @@ class LzEncoderState {
         const size_t segment_size =
             settings_.parse == ParseKind::kOptimal ? kOptimalSegmentSize : kFastSegmentSize;
         uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + segment_size));
-        symbols.clear();
+        const size_t segment_start = symbols.size();
         // A filtered range starts where the decoder stands when it reads the definition,
         // so the parse stops at each range and the definition leads the next segment.
         const uint64_t offset = done + (segment - begin);
@@ -88,8 +96,8 @@ class LzEncoderState {
         if (next_filter < filters.size() && filters[next_filter].start < offset + (segment_end - segment)) {
           segment_end = segment + static_cast<uint32_t>(filters[next_filter].start - offset);
         }
-        Parse(segment, segment_end, symbols);
-        splitter.AddSegment(symbols);
+        Parse(segment, segment_end, symbols, segment_start, stats);
+        splitter.AddSegment(segment_start, stats);
         segment = segment_end;
       }
       done += piece;
@@ -108,7 +116,7 @@ class LzEncoderState {
     for (size_t done = 0; done < size;) {
       const size_t piece = std::min(size - done, lz::MatchFinder::kMaxAppend);
       const uint32_t begin = finder_.Append(data + done, piece);
-      for (uint32_t pos = begin; pos < begin + piece; ++pos) finder_.Insert(pos);
+      finder_.InsertRange(begin, begin + static_cast<uint32_t>(piece));
       done += piece;
     }
   }
@@ -129,13 +137,19 @@ class LzEncoderState {
     model_.Forget();
   }
 
-  void Parse(uint32_t begin, uint32_t end, std::vector<lz::Symbol>& symbols) {
+  // Parses [begin, end) into symbols, after those already there, and counts the symbols from
+  // first_counted on in stats.
+  void Parse(uint32_t begin, uint32_t end, std::vector<lz::Symbol>& symbols, size_t first_counted,
+             lz::SymbolStats& stats) {
     if (settings_.parse == ParseKind::kOptimal) {
       lz::ParseOptimal(finder_, history_, begin, end, settings_.finder.nice_length, model_, symbols);
-      return;
+    } else {
+      lz::ParseLazy(finder_, history_, begin, end, settings_.lazy_limit, settings_.insert_limit, model_,
+                    symbols);
     }
-    lz::ParseLazy(finder_, history_, begin, end, settings_.lazy_limit, model_, symbols);
-    model_.Learn(symbols.data(), symbols.data() + symbols.size());
+    stats = lz::SymbolStats{};
+    for (size_t i = first_counted; i < symbols.size(); ++i) stats.Add(symbols[i]);
+    if (settings_.parse != ParseKind::kOptimal) model_.Learn(stats, symbols.size() - first_counted);
   }
 
   LevelSettings settings_;

@@ -6,26 +6,6 @@
 #include <numeric>
 
 namespace lz {
-namespace {
-
-struct Item {
-  uint64_t weight;
-  int symbol;       // a leaf's symbol, or -1 for a package
-  int first_child;  // a package's two children at the level below: first_child, +1
-};
-
-void CountLeaves(const std::vector<std::vector<Item>>& levels, int level, int index,
-                 std::vector<uint8_t>& lengths) {
-  const Item& item = levels[level][index];
-  if (item.symbol >= 0) {
-    ++lengths[item.symbol];
-    return;
-  }
-  CountLeaves(levels, level - 1, item.first_child, lengths);
-  CountLeaves(levels, level - 1, item.first_child + 1, lengths);
-}
-
-}  // namespace
 
 std::vector<uint8_t> LimitedCodeLengths(const std::vector<uint32_t>& frequencies, int max_length) {
   std::vector<uint8_t> lengths(frequencies.size(), 0);
@@ -40,36 +20,51 @@ std::vector<uint8_t> LimitedCodeLengths(const std::vector<uint32_t>& frequencies
   }
   std::stable_sort(used.begin(), used.end(),
                    [&](int a, int b) { return frequencies[a] < frequencies[b]; });
-  std::vector<Item> leaves;
-  leaves.reserve(used.size());
-  for (int s : used) leaves.push_back({frequencies[s], s, -1});
+  const size_t n = used.size();
 
-  // Level j holds the leaves merged with the packages of level j - 1; the cheapest
-  // 2n - 2 items of the last level give each leaf its length by how often it appears.
-  std::vector<std::vector<Item>> levels(max_length);
-  levels[0] = leaves;
+  // Level j holds the leaves merged with the packages (pairs) of level j - 1, by weight,
+  // a leaf first on ties. Only the weights and which items are leaves are kept: the
+  // cheapest 2n - 2 items of the last level expand into a prefix of every level below
+  // (a package at level j stands for items 2p and 2p + 1 of level j - 1, and packages keep
+  // their order), and the leaves in a level's prefix are its lightest ones. So each
+  // leaf's length is the number of levels whose prefix holds it.
+  const size_t stride = 2 * n;
+  std::vector<uint64_t> weights(static_cast<size_t>(max_length) * stride);
+  std::vector<uint8_t> is_leaf(static_cast<size_t>(max_length) * stride);
+  std::vector<size_t> level_size(static_cast<size_t>(max_length));
+  for (size_t i = 0; i < n; ++i) {
+    weights[i] = frequencies[used[i]];
+    is_leaf[i] = 1;
+  }
+  level_size[0] = n;
   for (int j = 1; j < max_length; ++j) {
-    const std::vector<Item>& below = levels[j - 1];
-    std::vector<Item>& level = levels[j];
-    level.reserve(leaves.size() + below.size() / 2);
-    size_t leaf = 0, pair = 0;
-    const size_t pairs = below.size() / 2;
-    while (leaf < leaves.size() || pair < pairs) {
+    const uint64_t* below = weights.data() + static_cast<size_t>(j - 1) * stride;
+    uint64_t* level = weights.data() + static_cast<size_t>(j) * stride;
+    uint8_t* leaf_flags = is_leaf.data() + static_cast<size_t>(j) * stride;
+    const size_t pairs = level_size[j - 1] / 2;
+    size_t leaf = 0, pair = 0, count = 0;
+    while (leaf < n || pair < pairs) {
       const bool take_leaf =
-          pair == pairs ||
-          (leaf < leaves.size() &&
-           leaves[leaf].weight <= below[2 * pair].weight + below[2 * pair + 1].weight);
+          pair == pairs || (leaf < n && weights[leaf] <= below[2 * pair] + below[2 * pair + 1]);
       if (take_leaf) {
-        level.push_back(leaves[leaf++]);
+        level[count] = weights[leaf++];
+        leaf_flags[count++] = 1;
       } else {
-        level.push_back({below[2 * pair].weight + below[2 * pair + 1].weight, -1,
-                         static_cast<int>(2 * pair)});
+        level[count] = below[2 * pair] + below[2 * pair + 1];
+        leaf_flags[count++] = 0;
         ++pair;
       }
     }
+    level_size[j] = count;
   }
-  const size_t selected = 2 * used.size() - 2;
-  for (size_t i = 0; i < selected; ++i) CountLeaves(levels, max_length - 1, static_cast<int>(i), lengths);
+  size_t prefix = 2 * n - 2;
+  for (int j = max_length - 1; j >= 0 && prefix > 0; --j) {
+    const uint8_t* leaf_flags = is_leaf.data() + static_cast<size_t>(j) * stride;
+    size_t leaves = 0;
+    for (size_t i = 0; i < prefix; ++i) leaves += leaf_flags[i];
+    for (size_t k = 0; k < leaves; ++k) ++lengths[used[k]];
+    prefix = 2 * (prefix - leaves);
+  }
   return lengths;
 }
 

@@ -1,11 +1,18 @@
 // Greedy and lazy parsing (see lz_parser.h): fast levels pick, at each position, the
-// candidate (recent distance or hash-chain match) whose price saves the most over literals.
+// candidate (recent distance or the match finder's match) whose price saves the most over
+// literals.
 #include <algorithm>
+#include <cstring>
 
 #include "pack/lz_parser.h"
 
 namespace lz {
 namespace {
+
+// Positions entered at the start and at the end of a match longer than the insert limit:
+// the start for matches that begin a byte or two later, the end for those that go on.
+constexpr uint32_t kLongMatchHead = 4;
+constexpr uint32_t kLongMatchTail = 4;
 
 struct Candidate {
   uint32_t length = 0;
@@ -25,10 +32,24 @@ class LazyParser {
     Candidate best;
     const uint32_t max_length = std::min(kMaxMatch, end_ - pos);
     finder_.FindMatches(pos, max_length, matches_);
-    for (int k = 0; k < 4; ++k) {
-      const uint32_t distance = history_.recent[k];
-      if (distance == 0 || distance > pos) continue;
-      Consider(finder_.MatchLength(pos, distance, max_length), distance, best);
+    if (max_length >= 2) {
+      // No form carries a single byte, and at most positions no recent distance gives two:
+      // a mask of those that do, found without a branch per distance.
+      const uint8_t* here = finder_.data() + pos;
+      uint16_t pair;
+      std::memcpy(&pair, here, 2);
+      unsigned mask = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t distance = history_.recent[k];
+        const bool reachable = distance != 0 && distance <= pos;
+        uint16_t there;
+        std::memcpy(&there, here - (reachable ? distance : 0), 2);
+        mask |= static_cast<unsigned>(reachable && there == pair) << k;
+      }
+      for (; mask != 0; mask &= mask - 1) {
+        const uint32_t distance = history_.recent[__builtin_ctz(mask)];
+        Consider(finder_.MatchLength(pos, distance, max_length), distance, best);
+      }
     }
     for (const Match& match : matches_) Consider(match.length, match.distance, best);
     return best;
@@ -57,7 +78,8 @@ class LazyParser {
 }  // namespace
 
 void ParseLazy(MatchFinder& finder, DistanceHistory& history, uint32_t begin, uint32_t end,
-               uint32_t lazy_limit, const PriceModel& model, std::vector<Symbol>& out) {
+               uint32_t lazy_limit, uint32_t insert_limit, const PriceModel& model,
+               std::vector<Symbol>& out) {
   LazyParser parser(finder, history, end, model);
   const uint8_t* data = finder.data();
   uint32_t pos = begin;
@@ -79,7 +101,14 @@ void ParseLazy(MatchFinder& finder, DistanceHistory& history, uint32_t begin, ui
     }
     out.push_back(CodeMatch(history, current.length, current.distance));
     const uint32_t match_end = pos + current.length;
-    for (uint32_t p = std::max(searched, pos + 1); p < match_end; ++p) finder.Insert(p);
+    uint32_t p = std::max(searched, pos + 1);
+    if (insert_limit != 0 && current.length > insert_limit) {
+      // Inside a long match most positions only repeat what the finder already holds.
+      const uint32_t stop = std::min(match_end, pos + kLongMatchHead);
+      if (p < stop) finder.InsertRange(p, stop);
+      p = std::max(p, match_end - kLongMatchTail);
+    }
+    if (p < match_end) finder.InsertRange(p, match_end);
     pos = match_end;
   }
 }

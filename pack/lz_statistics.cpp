@@ -59,16 +59,6 @@ constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetSymbols;
 
 }  // namespace
 
-void SymbolStats::Add(const Symbol& symbol) {
-  ++main[symbol.main];
-  if (symbol.main >= kFirstLong) {
-    ++distance[symbol.slot];
-    if (UsesLowOffset(symbol)) ++low_offset[symbol.distance_extra & 15];
-  } else if (symbol.main >= kFirstRepeat && symbol.main < kFirstShort) {
-    ++repeat_length[symbol.slot];
-  }
-}
-
 void SymbolStats::Add(const SymbolStats& other) {
   AddTo(main, other.main);
   AddTo(distance, other.distance);
@@ -110,39 +100,6 @@ Prices Prices::From(const SymbolStats& stats) {
   return prices;
 }
 
-uint32_t Prices::LongDistancePrice(uint32_t distance_value) const {
-  const int slot = DistanceSlot(distance_value);
-  const uint32_t bits = kDistanceSlots.bits[slot];
-  if (slot > kLastDirectDistanceSlot) {
-    const uint32_t extra = distance_value - 1 - kDistanceSlots.base[slot];
-    return distance[slot] + (bits - 4) + low_offset[extra & 15];
-  }
-  return distance[slot] + bits;
-}
-
-uint32_t Prices::MatchPrice(const FormChoice& choice, uint32_t length, uint32_t distance_value,
-                            uint32_t long_distance_price) const {
-  switch (choice.form) {
-    case MatchForm::kRepeatLast:
-      return main[kRepeatLast];
-    case MatchForm::kRepeat: {
-      const int slot = LengthSlot(length - kMinRepeatMatch);
-      return main[kFirstRepeat + choice.recent_index] + repeat_length[slot] + kLengthBits[slot];
-    }
-    case MatchForm::kShort: {
-      const int slot = ShortSlot(distance_value);
-      return main[kFirstShort + slot] + kShortBits[slot];
-    }
-    case MatchForm::kLong: {
-      const int slot = LengthSlot(length - MinLongMatch(distance_value));
-      return main[kFirstLong + slot] + kLengthBits[slot] + long_distance_price;
-    }
-    case MatchForm::kNone:
-      break;
-  }
-  return std::numeric_limits<uint32_t>::max() / 2;
-}
-
 void PriceModel::Forget() {
   stats_ = SymbolStats{};
   seen_ = 0;
@@ -151,8 +108,14 @@ void PriceModel::Forget() {
 }
 
 void PriceModel::Learn(const Symbol* first, const Symbol* last) {
-  for (const Symbol* symbol = first; symbol != last; ++symbol) stats_.Add(*symbol);
-  seen_ += static_cast<uint32_t>(last - first);
+  SymbolStats stats;
+  for (const Symbol* symbol = first; symbol != last; ++symbol) stats.Add(*symbol);
+  Learn(stats, static_cast<size_t>(last - first));
+}
+
+void PriceModel::Learn(const SymbolStats& stats, size_t count) {
+  stats_.Add(stats);
+  seen_ += static_cast<uint32_t>(count);
   if (seen_ > kAgingThreshold) {
     stats_.Halve();
     seen_ /= 2;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "pack/lz_format.h"
@@ -19,7 +20,15 @@ struct SymbolStats {
 
   // Counts a symbol with its low four distance bits as a plain low offset (the repeat
   // symbol 16 is the block writer's decision, made when the block is sent).
-  void Add(const Symbol& symbol);
+  void Add(const Symbol& symbol) {
+    ++main[symbol.main];
+    if (symbol.main >= kFirstLong) {
+      ++distance[symbol.slot];
+      if (symbol.slot > kLastDirectDistanceSlot) ++low_offset[symbol.distance_extra & 15];
+    } else if (symbol.main >= kFirstRepeat && symbol.main < kFirstShort) {
+      ++repeat_length[symbol.slot];
+    }
+  }
   void Add(const SymbolStats& other);
   void Halve();
 };
@@ -50,10 +59,38 @@ struct Prices {
   static Prices From(const SymbolStats& stats);
 
   // Distance part of a long match at this distance (slot, extra bits, low offset).
-  uint32_t LongDistancePrice(uint32_t distance) const;
+  uint32_t LongDistancePrice(uint32_t distance_value) const {
+    const int slot = DistanceSlot(distance_value);
+    const uint32_t bits = kDistanceSlots.bits[slot];
+    if (slot > kLastDirectDistanceSlot) {
+      const uint32_t extra = distance_value - 1 - kDistanceSlots.base[slot];
+      return distance[slot] + (bits - 4) + low_offset[extra & 15];
+    }
+    return distance[slot] + bits;
+  }
   // Whole price of a match, given its form; long_distance_price from LongDistancePrice.
-  uint32_t MatchPrice(const FormChoice& choice, uint32_t length, uint32_t distance,
-                      uint32_t long_distance_price) const;
+  uint32_t MatchPrice(const FormChoice& choice, uint32_t length, uint32_t distance_value,
+                      uint32_t long_distance_price) const {
+    switch (choice.form) {
+      case MatchForm::kRepeatLast:
+        return main[kRepeatLast];
+      case MatchForm::kRepeat: {
+        const int slot = LengthSlot(length - kMinRepeatMatch);
+        return main[kFirstRepeat + choice.recent_index] + repeat_length[slot] + kLengthBits[slot];
+      }
+      case MatchForm::kShort: {
+        const int slot = ShortSlot(distance_value);
+        return main[kFirstShort + slot] + kShortBits[slot];
+      }
+      case MatchForm::kLong: {
+        const int slot = LengthSlot(length - MinLongMatch(distance_value));
+        return main[kFirstLong + slot] + kLengthBits[slot] + long_distance_price;
+      }
+      case MatchForm::kNone:
+        break;
+    }
+    return std::numeric_limits<uint32_t>::max() / 2;
+  }
 };
 
 // Prices that follow the data: recent symbol counts, aged so that old data fades.
@@ -62,6 +99,8 @@ class PriceModel {
   PriceModel() { Forget(); }
   void Forget();
   void Learn(const Symbol* first, const Symbol* last);
+  // The same for symbols already counted: `stats` holds the counts of `count` symbols.
+  void Learn(const SymbolStats& stats, size_t count);
   const Prices& prices() const { return prices_; }
   // Average literal price, for judging whether a match beats the bytes it covers.
   uint32_t literal_price() const { return literal_price_; }

@@ -326,17 +326,35 @@ bool LzDecoder::FlushIfShortOfRoom(uint32_t length) {
 }
 
 bool LzDecoder::DecodePpmRun() {
+  auto going_on = [this] {
+    return block_kind == BlockKind::kPpm && !reader.PastBorder() && out.FreeSpace() > kMaxTurnOutput;
+  };
+  if (ppm_model != &ppm) {
+    do {
+      // Literals, the common case, are stored here; the rest takes the escape's path.
+      int symbol = NextPpmByte();
+      if (symbol >= 0 && symbol != ppm_escape) {
+        out.window[out.write_pos++] = uint8_t(symbol);
+      } else if (!DecodePpmEscape(symbol)) {
+        return false;
+      }
+      out.write_pos &= kWindowMask;
+    } while (going_on());
+    return true;
+  }
+  // The decoder's own model stores literals straight into the window, as many as keep the
+  // free space above a turn's output (at least one, as a single step would) and the run
+  // short of the window's end; it stops early at an escape, damage or the input border.
   do {
-    // Literals, the common case, are stored here; the rest takes the escape's path.
-    int symbol = NextPpmByte();
-    if (symbol >= 0 && symbol != ppm_escape) {
-      out.window[out.write_pos++] = uint8_t(symbol);
-    } else if (!DecodePpmEscape(symbol)) {
-      return false;
-    }
+    const uint32_t free_space = out.FreeSpace();
+    uint32_t room = free_space > kMaxTurnOutput ? free_space - kMaxTurnOutput : 1;
+    if (room > kWindowSize - out.write_pos) room = kWindowSize - out.write_pos;
+    uint32_t written = 0;
+    const int stop = ppm.DecodeRun(out.window + out.write_pos, room, ppm_escape, written);
+    out.write_pos = (out.write_pos + written) & kWindowMask;
+    if (stop != PpmModel::kRunPaused && !DecodePpmEscape(stop)) return false;
     out.write_pos &= kWindowMask;
-  } while (block_kind == BlockKind::kPpm && !reader.PastBorder() &&
-           (((out.flushed_pos - out.write_pos) & kWindowMask) > kMaxTurnOutput || out.flushed_pos == out.write_pos));
+  } while (going_on());
   return true;
 }
 

@@ -65,8 +65,22 @@ struct PpmContext {
 };
 static_assert(sizeof(PpmContext) == 12 && alignof(PpmContext) == 1);
 
+// Field by field, as the model reads states: see SwapStates.
+inline void CopyState(PpmState* to, const PpmState* from) {
+  to->Symbol = from->Symbol;
+  to->Freq = from->Freq;
+  to->SetSuccessor(from->Successor());
+}
+
+// Field by field, as the model reads states: a load spanning fields stored separately just
+// before (or a field of a wider store) would wait for those stores to retire.
 inline void SwapStates(PpmState* a, PpmState* b) {
-  PpmState t = *a;
-  *a = *b;
-  *b = t;
+  const uint8_t symbol = a->Symbol, freq = a->Freq;
+  const uint32_t successor = a->Successor();
+  a->Symbol = b->Symbol;
+  a->Freq = b->Freq;
+  a->SetSuccessor(b->Successor());
+  b->Symbol = symbol;
+  b->Freq = freq;
+  b->SetSuccessor(successor);
 }

@@ -67,7 +67,6 @@ int PpmModel::Fail() {
 }
 
 void PpmModel::StartModel(int order) {
-  mask_stamp = 1;
   model_order = order;
   RestartModel();
   FillDerivedTables();
@@ -86,11 +85,10 @@ void PpmModel::FillDerivedTables() {
     count_to_see[index] = uint8_t(value);
     if (--left == 0) left = ++value - 2;
   }
-  for (int i = 0; i < 256; i++) high_bit_table[i] = i < 0x40 ? 0 : 8;
 }
 
 void PpmModel::RestartModel() {
-  std::memset(sym_mask, 0, sizeof sym_mask);
+  std::memset(open_mask, 0xFF, sizeof open_mask);
   allocator.ResetAllocator();
   run_len_init = -(model_order < kMaxRunOrder ? model_order : kMaxRunOrder) - 1;
 
@@ -110,6 +108,8 @@ void PpmModel::RestartModel() {
     s[i].SetSuccessor(0);
   }
   last_state = states;
+  prev_high_bit = 0;  // symbol 0
+  model_unsound = false;
   run_len = run_len_init;
   last_hit = 0;
 

@@ -26,6 +26,15 @@ class PpmModel final : public LzPpmModel {
   bool InitFromStream(BitReader& input, int& escape) override;
   // 0..255, or -1 for damaged data; after -1 the model is unusable until a new model starts.
   int DecodePpmByte() override;
+  // What DecodeRun returns when it stopped on its own (room used up, or the input read past
+  // its refill border): no symbol is pending.
+  static constexpr int kRunPaused = 256;
+  // Decodes symbols straight into out[0..room) (room >= 1) while they are literals: stops
+  // after the first symbol equal to escape (returned, not stored), on damage (-1), or, with
+  // kRunPaused, when room bytes are stored or the input has passed its refill border.
+  // written counts the stored bytes. The range decoder reads the input buffer directly and
+  // hands the position back to the reader before it returns.
+  int DecodeRun(uint8_t* out, uint32_t room, int escape, uint32_t& written);
   // Frees the heap; the model is gone until a header starts a new one.
   void Release();
 
@@ -46,26 +55,24 @@ class PpmModel final : public LzPpmModel {
   PpmState* State(uint32_t ref) const { return reinterpret_cast<PpmState*>(allocator.Heap() + ref); }
   PpmState* States(const PpmContext* ctx) const { return State(ctx->States()); }
   uint32_t RefOf(const void* record) const { return uint32_t(static_cast<const uint8_t*>(record) - allocator.Heap()); }
-  // Contexts lie above the text and wholly inside the heap.
-  bool ValidContext(uint32_t ref) const { return ref > allocator.text_ptr && ref <= allocator.HeapEnd(); }
-  // A state array of count states (at most 256), in whole units, lies above the text and
-  // wholly inside the heap; the unit's spare half is where UpdateModel appends a state.
-  // Its start is tested as a context's is, so the end test cannot wrap past 2^32.
-  bool ValidStates(uint32_t ref, uint32_t count) const {
-    return count <= kMaxSymbols && ValidContext(ref) &&
-           ref + ((count + 1) >> 1) * kPpmUnitSize <= allocator.HeapEnd() + kPpmUnitSize;
-  }
 
-  // The state of symbol in the context at ctx_ref (its single state, if it has one); nullptr
-  // when ctx_ref is no context or the context lacks the symbol.
-  PpmState* StateOf(uint32_t ctx_ref, uint8_t symbol) const;
   void StartModel(int order);
   void RestartModel();
   void FillDerivedTables();
-  // Decodes in CurContext: false on damage.
-  bool DecodeFirst(PpmContext* ctx);
-  bool DecodeBinary(PpmContext* ctx);
-  bool DecodeMasked(PpmContext* ctx);
+  // The range decoder's interval while a symbol (or a run of them) is decoded: kept in
+  // registers, and stored back in coder afterwards.
+  struct Interval {
+    uint32_t low, code, range;
+  };
+  // One symbol (0..255) or -1 on damage: the first guess in CurContext or its binary state,
+  // then escapes to shorter contexts; the model update; the interval normalised. Input gives
+  // the next byte of the stream (Next()).
+  template <class Input>
+  int DecodeSymbol(Interval& rc, Input& in);
+  // The escapes after the first step's in the context ctx: the state found in a shorter
+  // context, or nullptr on damage.
+  template <class Input>
+  PpmState* DecodeEscapes(uint8_t* ctx, Interval& rc, Input& in);
   // Halves the frequencies of ctx, dropping states that reach 0.
   void Rescale(PpmContext* ctx);
   void UpdateModel();
@@ -84,13 +91,23 @@ class PpmModel final : public LzPpmModel {
   int32_t order_drop = 0;             // orders the position lies below the model order
   int32_t model_order = 0;
   int32_t run_len = 0, run_len_init = 0;  // run of successful first-state predictions
-  uint8_t sym_mask[256] = {};         // a symbol is masked when its entry equals mask_stamp
+  // 0xFF for a symbol still open in the current symbol's escapes, 0 once an escape has
+  // excluded it; set to all 0xFF when a symbol's first escape happens (so exclusions never
+  // outlive the symbol, as with the format's mask stamps).
+  uint8_t open_mask[256] = {};
   uint8_t count_to_see[256] = {};
   uint8_t count_to_bin[256] = {};
-  uint8_t high_bit_table[256] = {};
-  uint8_t mask_stamp = 0;
   uint8_t last_hit = 0;
   uint8_t high_bits_flag = 0;
+  // Set (until the model restarts) once the model may hold a context with a symbol its
+  // parent lacks: Rescale dropped states from a context below the model's order (one at
+  // the order has no contexts below it), or a context was built from a text byte its
+  // parent's single state does not match. Until then every symbol masked by a symbol's
+  // escapes is in each context it escapes to, which lets DecodeEscapes skip counting the
+  // open states there.
+  bool model_unsound = false;
+  // HighBitTable of the Symbol of LastState, kept from the end of the last symbol.
+  uint32_t prev_high_bit = 0;
   bool heap_failed = false;
   uint16_t bin_prob[128][64] = {};  // probability of a binary context's symbol, of 16384
   PpmRangeDecoder coder;

@@ -63,6 +63,9 @@ class PpmRangeDecoder {
   uint32_t low = 0, code = 0, range = 0;
   uint32_t low_count = 0, high_count = 0;  // sub-range chosen by the model for Decode
 
+  // The byte source given to Start (the model's run of symbols reads its buffer directly).
+  BitReader* Input() const { return input; }
+
  private:
   BitReader* input = nullptr;
 };

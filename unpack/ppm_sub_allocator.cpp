@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "unpack/ppm_heap.h"
 
@@ -21,6 +24,36 @@ constexpr uint32_t kStampAt = 0, kCountAt = 2, kNextAt = 4, kPrevAt = 8;
 constexpr uint8_t kMergesEvery = 255;
 
 inline uint32_t UnitsOf(uint32_t index) { return kPpmUnits.index_to_units[index]; }
+// Copies whole units (at least one) between blocks that do not overlap, a unit at a time:
+// state arrays are a few units long, where a string move's start-up costs more than the
+// copy itself.
+inline void CopyUnits(uint8_t* to, const uint8_t* from, uint32_t units) {
+  for (; units != 0; units--) {
+    uint64_t head;
+    uint32_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + 8, 4);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + 8, &tail, 4);
+    from += kPpmUnitSize;
+    to += kPpmUnitSize;
+  }
+}
+
+// Heaps start on a 2 MB boundary and, on Linux, are offered to the kernel for transparent
+// huge pages: the model's contexts spread over megabytes of the heap, and with small pages
+// most context reads would miss the TLB as well as the cache. Freed with std::free.
+constexpr size_t kHugePageSize = size_t(1) << 21;
+uint8_t* AllocateHeap(size_t bytes) {
+#if defined(__linux__)
+  void* memory = nullptr;
+  if (posix_memalign(&memory, kHugePageSize, bytes) != 0) return nullptr;
+  madvise(memory, bytes & ~(kHugePageSize - 1), MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(memory);
+#else
+  return static_cast<uint8_t*>(std::malloc(bytes));
+#endif
+}
 inline uint32_t IndexFor(uint32_t units) { return kPpmUnits.units_to_index[units - 1]; }
 
 }  // namespace
@@ -34,7 +67,7 @@ bool PpmAllocator::StartAllocator(uint32_t megabytes) {
   // One spare unit past the last whole unit: the top context may lie at heap_end_, and the
   // merge reads a stamp just past the units area.
   uint32_t allocation = size / kPpmUnitSize * kPpmUnitSize + kPpmUnitSize;
-  heap_ = static_cast<uint8_t*>(std::malloc(allocation));
+  heap_ = AllocateHeap(allocation);
   if (heap_ == nullptr) return false;
   // Nothing is ever stored past size; zeros there keep the merge from taking it for a free
   // block (what malloc leaves there could read as one).
@@ -98,15 +131,15 @@ void PpmAllocator::SplitFreeBlock(uint32_t block, uint32_t old_index, uint32_t n
   PushFree(tail, IndexFor(rest));
 }
 
-uint32_t PpmAllocator::GrowBlock(uint32_t block, uint32_t units) {
-  // A state array never outgrows 128 units (256 states); asking for more is treated as an
-  // exhausted heap, which restarts the model.
-  if (units >= kPpmMaxBlockUnits) return 0;
+uint32_t PpmAllocator::GrowBlockMoving(uint32_t block, uint32_t units) {
+  // A state array never outgrows 128 units (256 states), nor is it empty; asking for more
+  // (or for nothing) is treated as an exhausted heap, which restarts the model.
+  if (units - 1 >= kPpmMaxBlockUnits - 1) return 0;
   uint32_t old_index = IndexFor(units);
   if (old_index == IndexFor(units + 1)) return block;
   uint32_t grown = TakeUnits(units + 1);
   if (grown == 0) return 0;
-  std::memcpy(heap_ + grown, heap_ + block, units * kPpmUnitSize);
+  CopyUnits(heap_ + grown, heap_ + block, units);
   PushFree(block, old_index);
   return grown;
 }
@@ -116,7 +149,7 @@ uint32_t PpmAllocator::ShrinkBlock(uint32_t block, uint32_t old_units, uint32_t 
   if (old_index == new_index) return block;
   if (free_lists_[new_index] != 0) {
     uint32_t smaller = PopFree(new_index);
-    std::memcpy(heap_ + smaller, heap_ + block, new_units * kPpmUnitSize);
+    CopyUnits(heap_ + smaller, heap_ + block, new_units);
     PushFree(block, old_index);
     return smaller;
   }

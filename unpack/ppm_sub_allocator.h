@@ -67,8 +67,14 @@ class PpmAllocator {
     low_edge_ = block;
     return TakeUnitsSlow(index);
   }
-  // Room for units + 1 units; the old block stays in place on failure.
-  uint32_t GrowBlock(uint32_t block, uint32_t units);
+  // Room for units + 1 units; the old block stays in place on failure. Most often the
+  // block's size class has the room already (inline).
+  uint32_t GrowBlock(uint32_t block, uint32_t units) {
+    if (units - 1 < kPpmMaxBlockUnits - 1 && kPpmUnits.units_to_index[units - 1] == kPpmUnits.units_to_index[units]) {
+      return block;
+    }
+    return GrowBlockMoving(block, units);
+  }
   // Keeps the first new_units units.
   uint32_t ShrinkBlock(uint32_t block, uint32_t old_units, uint32_t new_units);
   void ReleaseUnits(uint32_t block, uint32_t units);
@@ -90,6 +96,7 @@ class PpmAllocator {
 
  private:
   uint32_t TakeUnitsSlow(uint32_t index);
+  uint32_t GrowBlockMoving(uint32_t block, uint32_t units);
   void SplitFreeBlock(uint32_t block, uint32_t old_index, uint32_t new_index);
   void MergeFreeBlocks();
   void PushFree(uint32_t block, uint32_t index);

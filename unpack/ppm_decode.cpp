@@ -53,6 +53,21 @@ inline uint32_t HighBitFlag(uint32_t symbol) { return ((symbol + 0xC0) >> 5) & 8
 #define QEL_PPM_UNLIKELY(x) (x)
 #endif
 
+// What a reference from the stream may point at: a context or state array lies above the
+// text area and inside the heap. The text area does not move before UpdateModel, and the
+// heap's end never does, so the bounds hold for one symbol.
+struct HeapBounds {
+  uint32_t text;
+  uint32_t heap_end;
+
+  bool Holds(uint32_t ref) const { return ref > text && ref <= heap_end; }
+  // A state array of 2 to 256 states of 6 bytes, in whole units, inside the heap.
+  bool HoldsStates(uint32_t ref, uint32_t count) const {
+    return count - 2 <= kAllSymbols - 2 && Holds(ref) &&
+           ref + ((count + 1) >> 1) * kPpmUnitSize <= heap_end + kPpmUnitSize;
+  }
+};
+
 // Bytes through the reader's byte interface: single symbols.
 struct ReaderInput {
   BitReader* reader;
@@ -121,12 +136,7 @@ QEL_PPM_INLINE void Normalize(uint32_t& low, uint32_t& code, uint32_t& range, In
 template <class Input>
 QEL_PPM_NOINLINE PpmState* PpmModel::DecodeEscapes(uint8_t* ctx, Interval& rc, Input& in) {
   uint8_t* const heap = allocator.Heap();
-  const uint32_t text = allocator.text_ptr, heap_end = allocator.HeapEnd();
-  auto valid = [text, heap_end](uint32_t ref) { return ref > text && ref <= heap_end; };
-  auto states_fit = [valid, heap_end](uint32_t ref, uint32_t count) {
-    return count - 2 <= kMaxSymbols - 2 && valid(ref) &&
-           ref + ((count + 1) >> 1) * kPpmUnitSize <= heap_end + kPpmUnitSize;
-  };
+  const HeapBounds bounds{allocator.text_ptr, allocator.HeapEnd()};
   uint32_t low = rc.low, code = rc.code, range = rc.range;
   uint32_t ctx_ref, ns;
   PpmState* found;
@@ -139,10 +149,10 @@ QEL_PPM_NOINLINE PpmState* PpmModel::DecodeEscapes(uint8_t* ctx, Interval& rc, I
     do {
       order_drop++;
       ctx_ref = HeapLoad32(ctx + kParentAt);
-      if (QEL_PPM_UNLIKELY(!valid(ctx_ref))) return nullptr;
+      if (QEL_PPM_UNLIKELY(!bounds.Holds(ctx_ref))) return nullptr;
       ctx = heap + ctx_ref;
       ns = HeapLoad16(ctx + kCountAt);
-      if (ns != 1 && QEL_PPM_UNLIKELY(!states_fit(HeapLoad32(ctx + kStatesAt), ns))) return nullptr;
+      if (ns != 1 && QEL_PPM_UNLIKELY(!bounds.HoldsStates(HeapLoad32(ctx + kStatesAt), ns))) return nullptr;
     } while (int32_t(ns) <= masked_count);
     cur_context = ctx_ref;
 
@@ -152,7 +162,7 @@ QEL_PPM_NOINLINE PpmState* PpmModel::DecodeEscapes(uint8_t* ctx, Interval& rc, I
     if (ns != kAllSymbols) {
       // Only the root, with all 256 symbols, has no parent.
       const uint32_t parent = HeapLoad32(ctx + kParentAt);
-      if (QEL_PPM_UNLIKELY(!valid(parent))) return nullptr;
+      if (QEL_PPM_UNLIKELY(!bounds.Holds(parent))) return nullptr;
       const int32_t parent_extra = int32_t(HeapLoad16(heap + parent + kCountAt)) - int32_t(ns);
       const uint32_t column = (int32_t(diff) < parent_extra) + 2 * (HeapLoad16(ctx + kTotalAt) < 11 * ns) +
                               4 * (uint32_t(masked_count) > diff) + high_bits_flag;
@@ -240,23 +250,17 @@ QEL_PPM_NOINLINE PpmState* PpmModel::DecodeEscapes(uint8_t* ctx, Interval& rc, I
 template <class Input>
 QEL_PPM_INLINE int PpmModel::DecodeSymbol(Interval& rc, Input& in) {
   uint8_t* const heap = allocator.Heap();
-  // The text area does not move before UpdateModel, and the heap's end never does.
-  const uint32_t text = allocator.text_ptr, heap_end = allocator.HeapEnd();
-  auto valid = [text, heap_end](uint32_t ref) { return ref > text && ref <= heap_end; };
-  auto states_fit = [valid, heap_end](uint32_t ref, uint32_t count) {
-    return count - 2 <= kMaxSymbols - 2 && valid(ref) &&
-           ref + ((count + 1) >> 1) * kPpmUnitSize <= heap_end + kPpmUnitSize;
-  };
+  const HeapBounds bounds{allocator.text_ptr, allocator.HeapEnd()};
   uint32_t low = rc.low, code = rc.code, range = rc.range;
 
   uint32_t ctx_ref = cur_context;
-  if (QEL_PPM_UNLIKELY(!valid(ctx_ref))) return Fail();
+  if (QEL_PPM_UNLIKELY(!bounds.Holds(ctx_ref))) return Fail();
   uint8_t* ctx = heap + ctx_ref;
   uint32_t ns = HeapLoad16(ctx + kCountAt);
   PpmState* found;
   if (ns != 1) {
     const uint32_t states_ref = HeapLoad32(ctx + kStatesAt);
-    if (QEL_PPM_UNLIKELY(!states_fit(states_ref, ns))) return Fail();
+    if (QEL_PPM_UNLIKELY(!bounds.HoldsStates(states_ref, ns))) return Fail();
     const uint32_t scale = HeapLoad16(ctx + kTotalAt);
     if (QEL_PPM_UNLIKELY(scale == 0)) return Fail();
     const uint32_t part = range / scale;
@@ -337,7 +341,7 @@ QEL_PPM_INLINE int PpmModel::DecodeSymbol(Interval& rc, Input& in) {
     QEL_PPM_PREFETCH(heap + rs->Successor());
     const uint32_t hb = prev_high_bit;
     const uint32_t parent = HeapLoad32(ctx + kParentAt);
-    if (QEL_PPM_UNLIKELY(!valid(parent))) return Fail();
+    if (QEL_PPM_UNLIKELY(!bounds.Holds(parent))) return Fail();
     const uint32_t parent_count = HeapLoad16(heap + parent + kCountAt);
     const uint32_t freq = rs->Freq;
     // Row and column stay in the table whatever the (damaged) counts: frequencies of binary
@@ -387,7 +391,7 @@ symbol_found: {
   const int symbol = found->Symbol;
   const uint32_t successor = found->Successor();
   QEL_PPM_PREFETCH(heap + successor);
-  if (order_drop == 0 && successor > text) {
+  if (order_drop == 0 && successor > bounds.text) {
     cur_context = top_context = successor;
     prev_high_bit = HighBitFlag(uint32_t(symbol));
   } else {

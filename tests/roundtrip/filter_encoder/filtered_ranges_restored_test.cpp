@@ -7,23 +7,17 @@
 #include <random>
 
 #include "tests/roundtrip/filter_encoder/filter_round_trip.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
 using pack::FilterKind;
 using pack::FilterRun;
 
-std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
-  return bytes;
-}
-
 // Bytes with x86-like CALLs and JMPs (relative targets near and far, negative and
 // positive, some past the 16 MB edges) among noise.
 std::vector<uint8_t> CodeLike(size_t size, uint32_t seed) {
-  std::vector<uint8_t> bytes = Noise(size, seed);
+  std::vector<uint8_t> bytes = RandomBytes(size, seed);
   std::mt19937 rng(seed + 1);
   for (size_t i = 0; i + 5 < size; i += 7 + rng() % 40) {
     bytes[i] = (rng() % 3 == 0) ? 0xE9 : 0xE8;
@@ -74,7 +68,7 @@ std::vector<Case> Cases() {
   cases.push_back({"e8 block of five bytes and of four", CodeLike(2000, 3),
                    {{FilterKind::kE8, 10, 5}, {FilterKind::kE8, 100, 4}, {FilterKind::kE8, 500, 1500}}});
   cases.push_back({"e8 longest block", CodeLike(0x3C000 + 100, 4), {{FilterKind::kE8, 50, pack::kMaxCodeFilterBlock}}});
-  cases.push_back({"itanium", Noise(50000, 5), {{FilterKind::kItanium, 32, 40000}, {FilterKind::kItanium, 40032, 9968}}});
+  cases.push_back({"itanium", RandomBytes(50000, 5), {{FilterKind::kItanium, 32, 40000}, {FilterKind::kItanium, 40032, 9968}}});
   cases.push_back({"delta channel counts", Smooth(260000, 4, 6),
                    {{FilterKind::kDelta, 0, 60000, 4}, {FilterKind::kDelta, 60000, 60000, 1},
                     {FilterKind::kDelta, 130001, pack::kMaxMediaFilterBlock, 3}}});
@@ -116,7 +110,7 @@ TEST(FilteredRangesRestored, EachKindRoundTripsThroughTheDecoder) {
 }
 
 TEST(FilteredRangesRestored, RunsThatTheDecoderCouldNotRebuildAreRefused) {
-  const std::vector<uint8_t> data = Noise(400000, 11);
+  const std::vector<uint8_t> data = RandomBytes(400000, 11);
   const std::vector<std::vector<FilterRun>> bad = {
       {{FilterKind::kE8, 0, pack::kMaxCodeFilterBlock + 1}},
       {{FilterKind::kDelta, 0, pack::kMaxMediaFilterBlock + 1, 1}},

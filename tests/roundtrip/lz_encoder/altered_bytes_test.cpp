@@ -10,17 +10,11 @@
 
 #include "pack/lz_encoder.h"
 #include "tests/roundtrip/lz_encoder/run_decoder.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 // Words from a small vocabulary: text-like data with many matches at many distances.
 Bytes WordText(size_t size, uint32_t seed) {

@@ -12,17 +12,11 @@
 
 #include "pack/ppm_encoder.h"
 #include "tests/roundtrip/lz_encoder/run_decoder.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 // Text from a vocabulary with random words made up on the way: many contexts of every
 // order, new symbols in old contexts, and enough novelty to fill a small heap.

@@ -12,17 +12,11 @@
 
 #include "pack/ppm_encoder.h"
 #include "tests/roundtrip/lz_encoder/run_decoder.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Random(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 void Append(Bytes& to, const Bytes& what) { to.insert(to.end(), what.begin(), what.end()); }
 
@@ -35,32 +29,32 @@ std::vector<RepeatCase> Cases() {
   std::vector<RepeatCase> cases;
   {
     // Random blocks repeated whole: copies far longer than one command (chains of them).
-    Bytes data = Random(5000, 1);
+    Bytes data = RandomBytes(5000, 1);
     const Bytes once = data;
-    Append(data, Random(300, 2));
+    Append(data, RandomBytes(300, 2));
     Append(data, once);
     Append(data, once);
     cases.push_back({"LongCopiesChained", data});
   }
   {
     // Runs of one byte, the escape byte among them, lengths around the command's limits.
-    Bytes data = Random(200, 3);
+    Bytes data = RandomBytes(200, 3);
     for (size_t length : {63u, 64u, 65u, 259u, 260u, 261u, 1000u}) {
       data.insert(data.end(), length, static_cast<uint8_t>(length));
-      Append(data, Random(20, static_cast<uint32_t>(length)));
+      Append(data, RandomBytes(20, static_cast<uint32_t>(length)));
     }
     cases.push_back({"Runs", data});
   }
   {
     // A period of 2 and of 7: copies overlapping their own output.
-    Bytes data = Random(100, 4);
+    Bytes data = RandomBytes(100, 4);
     for (int i = 0; i < 400; ++i) data.push_back(i % 2 ? 0x11 : 0x22);
     for (int i = 0; i < 900; ++i) data.push_back(static_cast<uint8_t>("abcdefg"[i % 7]));
     cases.push_back({"OverlappingCopies", data});
   }
   {
     // A repeat that reaches the very last byte of the block.
-    Bytes data = Random(3000, 5);
+    Bytes data = RandomBytes(3000, 5);
     Append(data, Bytes(data.begin() + 100, data.begin() + 1100));
     cases.push_back({"RepeatAtTheEnd", data});
   }
@@ -86,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RepeatCommands, ::testing::ValuesIn(Cases()),
 // A solid entry after one full of commands: the model must have seen exactly the symbols
 // the decoder decoded, or the second entry decodes to garbage.
 TEST(RepeatCommands, ModelStaysInStepForTheNextEntry) {
-  Bytes first = Random(2000, 6);
+  Bytes first = RandomBytes(2000, 6);
   const Bytes copy = first;
   Append(first, copy);
   first.insert(first.end(), 500, 0x20);
-  Bytes second = Random(3000, 7);
+  Bytes second = RandomBytes(3000, 7);
   Append(second, Bytes(first.begin(), first.begin() + 1000));
 
   PpmEncoder encoder({8, 4});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pack/ppm_choice.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ Bytes Prose(size_t size) {
   return bytes;
 }
 
-Bytes Random(size_t size) {
-  std::mt19937 random(12);
-  Bytes bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
-
 // Printable characters drawn at random: text by its bytes, but no context predicts the
 // next one, so PPM cannot beat LZ's plain Huffman coding by the margin it must.
 Bytes PrintableNoise(size_t size) {
@@ -51,7 +45,7 @@ TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
     bool ppm;
   };
   const Case cases[] = {{"prose", Prose(100000), true},
-                        {"random bytes", Random(100000), false},
+                        {"random bytes", RandomBytes(100000, 12), false},
                         {"tiny prose", Prose(100), false},
                         {"printable noise", PrintableNoise(100000), false}};
   PpmChooser chooser;
@@ -61,7 +55,7 @@ TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
 TEST(AutomaticChoice, LargeEntriesAreJudgedPartByPart) {
   constexpr size_t kPart = size_t{1} << 20;
   Bytes data = Prose(kPart);
-  const Bytes noise = Random(kPart);
+  const Bytes noise = RandomBytes(kPart, 12);
   data.insert(data.end(), noise.begin(), noise.end());
   const Bytes tail = Prose(kPart + 100);
   data.insert(data.end(), tail.begin(), tail.end());

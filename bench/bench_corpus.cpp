@@ -34,17 +34,33 @@ const CorpusEntry kCorpus[] = {
 
 }  // namespace
 
+Bytes ReadCorpusFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", path.c_str());
+    std::exit(1);
+  }
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::vector<CorpusFile> LoadCorpus() {
   std::vector<CorpusFile> files;
+  for (const CorpusEntry& entry : kCorpus) files.push_back({entry.path, entry.part, ReadCorpusFile(entry.path)});
+  return files;
+}
+
+std::vector<CorpusFile> LoadCorpus(CorpusPart part) {
+  std::vector<CorpusFile> files;
   for (const CorpusEntry& entry : kCorpus) {
-    std::ifstream in(entry.path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", entry.path);
-      std::exit(1);
-    }
-    files.push_back({entry.path, entry.part, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    if (entry.part == part) files.push_back({entry.path, entry.part, ReadCorpusFile(entry.path)});
   }
   return files;
+}
+
+size_t CorpusBytes(const std::vector<CorpusFile>& files) {
+  size_t total = 0;
+  for (const CorpusFile& file : files) total += file.bytes.size();
+  return total;
 }
 
 }  // namespace bench

@@ -19,4 +19,13 @@ struct CorpusFile {
 // Every corpus file in its fixed order; exits the benchmark when one is missing.
 std::vector<CorpusFile> LoadCorpus();
 
+// The files of one part, in the corpus order.
+std::vector<CorpusFile> LoadCorpus(CorpusPart part);
+
+// One installed file whole; exits the benchmark when it is missing.
+Bytes ReadCorpusFile(const std::string& path);
+
+// The size of all the files together.
+size_t CorpusBytes(const std::vector<CorpusFile>& files);
+
 }  // namespace bench

@@ -4,11 +4,10 @@
 // original. Target: -m5 with filters at least 8% smaller than without.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_corpus.h"
 #include "pack/filter_planner.h"
 #include "pack/lz_encoder.h"
 #include "tests/roundtrip/lz_encoder/memory_packed_io.h"
@@ -16,14 +15,7 @@
 
 namespace {
 
-const char* const kCodeCorpus[] = {
-    "/usr/lib/i386-linux-gnu/wine/i386-windows/comctl32.dll",
-    "/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll",
-    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll",
-    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/user32.dll",
-};
-
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -47,21 +39,13 @@ int main(int argc, char** argv) {
   std::vector<int> levels;
   for (int i = 1; i < argc; ++i) levels.push_back(std::stoi(argv[i]));
   if (levels.empty()) levels = {3, 5};
-  std::vector<Bytes> files;
-  for (const char* path : kCodeCorpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "bench: corpus file missing: %s\n", path);
-      return 1;
-    }
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::vector<bench::CorpusFile> files = bench::LoadCorpus(bench::CorpusPart::kCode);
   bool all_good = true;
   for (int level : levels) {
     uint64_t plain_total = 0, filtered_total = 0, input_total = 0;
     double filter_seconds = 0, plain_decode_seconds = 0, filtered_decode_seconds = 0;
     for (size_t f = 0; f < files.size(); ++f) {
-      const Bytes& data = files[f];
+      const Bytes& data = files[f].bytes;
       LzEncoder plain_encoder(level);
       const Bytes plain = plain_encoder.EncodeEntry(data.data(), data.size(), false);
       const auto start = std::chrono::steady_clock::now();
@@ -71,7 +55,7 @@ int main(int argc, char** argv) {
       const Bytes filtered = filtered_encoder.EncodeEntry(entry.data.data(), entry.data.size(), false, entry.definitions);
       const bool good = Decodes(plain, data, plain_decode_seconds) && Decodes(filtered, data, filtered_decode_seconds);
       all_good &= good;
-      std::printf("-m%d %-62s %9zu -> %8zu plain, %8zu filtered (%zu runs)%s\n", level, kCodeCorpus[f],
+      std::printf("-m%d %-62s %9zu -> %8zu plain, %8zu filtered (%zu runs)%s\n", level, files[f].path.c_str(),
                   data.size(), plain.size(), filtered.size(), entry.definitions.size(), good ? "" : "  MISMATCH");
       plain_total += plain.size();
       filtered_total += filtered.size();

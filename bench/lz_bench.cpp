@@ -11,12 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "pack/lz_encoder.h"
 #include "unpack/lz_decoder.h"
@@ -30,27 +29,6 @@ using bench::Bytes;
 using bench::MemoryIo;
 using bench::ThreadSeconds;
 
-// The corpus: files every machine has after the CI dependencies are installed. Keep this
-// list, bench/README.md and the figures quoted from it in step.
-const char* const kCorpus[] = {
-    "/usr/lib/i386-linux-gnu/wine/i386-windows/comctl32.dll",
-    "/usr/lib/i386-linux-gnu/wine/i386-windows/user32.dll",
-    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll",
-    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/user32.dll",
-    "/usr/share/mingw-w64/include/commctrl.h",
-    "/usr/share/mingw-w64/include/d3d11.h",
-    "/usr/share/mingw-w64/include/mshtmdid.h",
-    "/usr/share/mingw-w64/include/msxml2.h",
-    "/usr/share/mingw-w64/include/objidl.h",
-    "/usr/share/mingw-w64/include/shobjidl.h",
-    "/usr/share/mingw-w64/include/strmif.h",
-    "/usr/share/mingw-w64/include/winbase.h",
-    "/usr/share/mingw-w64/include/wingdi.h",
-    "/usr/share/mingw-w64/include/winerror.h",
-    "/usr/share/mingw-w64/include/winnt.h",
-    "/usr/share/mingw-w64/include/winuser.h",
-};
-
 // Runs of each fast measurement; the best one counts (the codecs are fast, noise is not).
 constexpr int kDecodeRuns = 3;
 // Encoders faster than kFastEncodeSeconds over the corpus are timed this many times in
@@ -59,23 +37,11 @@ constexpr int kDecodeRuns = 3;
 constexpr int kFastEncodeRuns = 3;
 constexpr double kFastEncodeSeconds = 10;
 
+// The corpus files' bytes, in the corpus order.
 struct Corpus {
   std::vector<Bytes> files;
   size_t total = 0;
 };
-
-bool LoadCorpus(Corpus& corpus) {
-  for (const char* path : kCorpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", path);
-      return false;
-    }
-    corpus.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    corpus.total += corpus.files.back().size();
-  }
-  return true;
-}
 
 // A competitor library failing is a broken benchmark, not a figure.
 void Require(bool ok, const char* what) {
@@ -224,7 +190,10 @@ size_t HeapInUse() {
 
 int main() {
   Corpus corpus;
-  if (!LoadCorpus(corpus)) return 1;
+  for (bench::CorpusFile& file : bench::LoadCorpus()) {
+    corpus.total += file.bytes.size();
+    corpus.files.push_back(std::move(file.bytes));
+  }
   std::printf("corpus: %zu files, %zu bytes\n\n", corpus.files.size(), corpus.total);
   std::printf("%-10s %12s %8s %12s %12s\n", "codec", "packed", "ratio", "encode MB/s", "decode MB/s");
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "pack/ppm_encoder.h"
 #include "unpack/lz_decoder.h"
@@ -24,7 +24,7 @@ using bench::ChildSeconds;
 using bench::MemoryIo;
 using bench::ThreadSeconds;
 
-// Text every machine has after the CI dependencies are installed, packed as one entry.
+// Four of the corpus text files, packed as one entry.
 const char* const kCorpus[] = {
     "/usr/share/mingw-w64/include/winuser.h",
     "/usr/share/mingw-w64/include/winnt.h",
@@ -48,12 +48,8 @@ double BestChildSeconds(const std::vector<std::string>& args) {
 int main() {
   Bytes text;
   for (const char* path : kCorpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", path);
-      return 2;
-    }
-    text.insert(text.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const Bytes file = bench::ReadCorpusFile(path);
+    text.insert(text.end(), file.begin(), file.end());
   }
   char dir[] = "/tmp/qel-ppm-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 2;

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "pack/ppm_encoder.h"
 #include "unpack/lz_decoder.h"
@@ -24,15 +24,6 @@ using bench::ChildSeconds;
 using bench::MemoryIo;
 using bench::ThreadSeconds;
 
-// The text files of bench_lz's corpus (see README.md), in its order.
-const char* const kTextCorpus[] = {
-    "/usr/share/mingw-w64/include/commctrl.h", "/usr/share/mingw-w64/include/d3d11.h",
-    "/usr/share/mingw-w64/include/mshtmdid.h", "/usr/share/mingw-w64/include/msxml2.h",
-    "/usr/share/mingw-w64/include/objidl.h",   "/usr/share/mingw-w64/include/shobjidl.h",
-    "/usr/share/mingw-w64/include/strmif.h",   "/usr/share/mingw-w64/include/winbase.h",
-    "/usr/share/mingw-w64/include/wingdi.h",   "/usr/share/mingw-w64/include/winerror.h",
-    "/usr/share/mingw-w64/include/winnt.h",    "/usr/share/mingw-w64/include/winuser.h",
-};
 constexpr PpmSettings kSettings{8, 64};
 constexpr int kRuns = 3;  // the best run counts
 
@@ -56,14 +47,10 @@ double DecodeSeconds(const Bytes& packed, const Bytes& text) {
 }  // namespace
 
 int main() {
+  // The text part of the corpus as one entry.
   Bytes text;
-  for (const char* path : kTextCorpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "bench: corpus file missing: %s (run .ci/install-deps)\n", path);
-      return 2;
-    }
-    text.insert(text.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const bench::CorpusFile& file : bench::LoadCorpus(bench::CorpusPart::kText)) {
+    text.insert(text.end(), file.bytes.begin(), file.bytes.end());
   }
   char dir[] = "/tmp/qel-ppm-encode-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 2;

@@ -141,48 +141,67 @@ inline uint8_t PaethPredict(int prev, int up, int upleft) {
 // clamps) before the chain of prev values needs them; the chain then takes one pixel, its
 // three channels side by side in the lanes of one register, per step.
 //
-// Bytes the chain compares are kept with the top bit flipped (x ^ 0x80), so that SSE2's signed
-// byte comparison orders them as unsigned; a difference of such a byte and a plain one is
-// itself flipped, as adding 0x80 is the same as flipping the top bit.
+// The chain carries y = prev - lo of the byte it decodes next: then the window is y <= hi - lo,
+// the smaller byte is taken for y < threshold - lo, and the three outcomes are three ranges of
+// y, told apart by two comparisons that need nothing else (see PaethPixel). Each outcome is
+// stored already less the coded byte and the next byte's lo. Bytes the chain compares are kept
+// with the top bit flipped (x ^ 0x80), so that SSE2's signed byte comparison orders them as
+// unsigned; a difference of such a byte and a plain one is itself flipped, as adding 0x80 is
+// the same as flipping the top bit.
 struct PaethRun {
-  static constexpr uint32_t kBytes = 192;  // at most 64 pixels
-  alignas(16) uint8_t lo[kBytes + 16];         // window start
-  alignas(16) uint8_t span[kBytes + 16];       // window size - 1, flipped
-  alignas(16) uint8_t threshold[kBytes + 16];  // flipped
-  alignas(16) uint8_t high[kBytes + 16];       // (larger choice - coded), flipped
-  alignas(16) uint8_t diff[kBytes + 16];       // (larger - coded) ^ (smaller - coded)
-  alignas(16) uint8_t coded[kBytes + 16];      // the run's coded bytes in output order
-  alignas(16) uint8_t out[kBytes + 16];        // the run's output, flipped
+  static constexpr uint32_t kBytes = 192;         // at most 64 pixels
+  static constexpr uint32_t kRoom = kBytes + 16;  // whole 16-byte steps; lo is read 3 bytes on
+  alignas(16) uint8_t lo[kRoom];       // window start; 0 for the 3 bytes after the run
+  alignas(16) uint8_t inside[kRoom];   // window size (hi - lo + 1), flipped
+  alignas(16) uint8_t below[kRoom];    // threshold - lo, flipped
+  alignas(16) uint8_t high[kRoom];     // larger choice - coded - next lo, flipped
+  alignas(16) uint8_t diff[kRoom];     // (larger - coded - next lo) ^ (smaller - coded - next lo)
+  alignas(16) uint8_t outside[kRoom];  // larger choice - lo, flipped
+  alignas(16) uint8_t coded[kRoom];    // the run's coded bytes in output order
+  alignas(16) uint8_t out[kRoom];      // the run's output less the next byte's lo, flipped
 };
 
-// Windows of the 16 bytes from j of a run (coded already set) whose up bytes are at `up` and
-// upleft bytes at `upleft`; reads all 16 of both, also past the run's end.
+// The windows of the 16 bytes from j of a run (coded already set) whose up bytes are at `up` and
+// upleft bytes at `upleft`, all but what needs the next byte's lo; reads all 16 of both, also
+// past the run's end. high and diff hold the choices less the coded byte until FinishPaethStep.
 inline void ComputePaethStep(const uint8_t* up, const uint8_t* upleft, uint32_t j, PaethRun& r) {
+  const __m128i zero = _mm_setzero_si128();
   const __m128i one = _mm_set1_epi8(1);
   const __m128i flip = _mm_set1_epi8(char(0x80));
-  const __m128i low7 = _mm_set1_epi8(0x7F);
-  const __m128i full = _mm_set1_epi8(char(0xFF));
   const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upleft + j));
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + j));
   const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r.coded + j));
   const __m128i rise = _mm_subs_epu8(v, u), fall = _mm_subs_epu8(u, v);  // b or 0, |b| or 0
-  const __m128i lo = _mm_min_epu8(
-      _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(u, one), _mm_adds_epu8(rise, rise)), _mm_adds_epu8(v, one)), u);
-  const __m128i hi =
-      _mm_max_epu8(_mm_subs_epu8(v, one), _mm_adds_epu8(u, _mm_subs_epu8(_mm_adds_epu8(fall, fall), one)));
-  const __m128i half_rise = _mm_and_si128(_mm_srli_epi16(rise, 1), low7);
-  const __m128i half_fall = _mm_and_si128(_mm_srli_epi16(fall, 1), low7);
-  const __m128i threshold =
-      _mm_adds_epu8(_mm_subs_epu8(u, half_rise), _mm_add_epi8(half_fall, _mm_min_epu8(fall, one)));
-  const __m128i past_top = _mm_cmpeq_epi8(_mm_adds_epu8(u, half_fall), full);
   const __m128i smaller = _mm_min_epu8(u, v), larger = _mm_max_epu8(u, v);
-  const __m128i high = _mm_xor_si128(larger, _mm_and_si128(_mm_xor_si128(larger, smaller), past_top));
-  const __m128i high_c = _mm_sub_epi8(high, c), low_c = _mm_sub_epi8(smaller, c);
+  const __m128i differ = _mm_min_epu8(_mm_or_si128(rise, fall), one);  // 0 where up = upleft
+  const __m128i lo = _mm_subs_epu8(_mm_add_epi8(smaller, differ), _mm_adds_epu8(rise, rise));
+  const __m128i hi = _mm_adds_epu8(_mm_sub_epi8(larger, differ), _mm_adds_epu8(fall, fall));
+  const __m128i size = _mm_add_epi8(_mm_sub_epi8(hi, lo), one);  // at most 255: never all of 0-255
+  // threshold - lo: with b > 0 the threshold upleft - b/2 (at least lo) less lo; with b < 0,
+  // (upleft - lo) + 1 + |b|/2, at most 255. Capped at the window's size, so that y past the
+  // window never counts as below; where the threshold passes 255 (b < 0 only) the cap is what
+  // remains, and the whole window takes the smaller byte.
+  const __m128i half_rise = _mm_sub_epi8(rise, _mm_avg_epu8(rise, zero));
+  const __m128i fall_step = _mm_min_epu8(_mm_avg_epu8(fall, one), fall);  // 1 + |b|/2 or 0
+  const __m128i below =
+      _mm_min_epu8(_mm_adds_epu8(_mm_sub_epi8(_mm_subs_epu8(u, half_rise), lo), fall_step), size);
+  const __m128i coded_flipped = _mm_xor_si128(c, flip);
   _mm_store_si128(reinterpret_cast<__m128i*>(r.lo + j), lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(r.span + j), _mm_xor_si128(_mm_sub_epi8(hi, lo), flip));
-  _mm_store_si128(reinterpret_cast<__m128i*>(r.threshold + j), _mm_xor_si128(threshold, flip));
-  _mm_store_si128(reinterpret_cast<__m128i*>(r.high + j), _mm_xor_si128(high_c, flip));
-  _mm_store_si128(reinterpret_cast<__m128i*>(r.diff + j), _mm_xor_si128(high_c, low_c));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.inside + j), _mm_xor_si128(size, flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.below + j), _mm_xor_si128(below, flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.high + j), _mm_sub_epi8(larger, coded_flipped));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.diff + j), _mm_sub_epi8(smaller, coded_flipped));
+  _mm_store_si128(reinterpret_cast<__m128i*>(r.outside + j), _mm_xor_si128(_mm_sub_epi8(larger, lo), flip));
+}
+
+// The rest of the 16 bytes from j once lo is known 3 bytes further on.
+inline void FinishPaethStep(uint32_t j, PaethRun& r) {
+  const __m128i next_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lo + j + kRgbChannels));
+  __m128i* const high = reinterpret_cast<__m128i*>(r.high + j);
+  __m128i* const diff = reinterpret_cast<__m128i*>(r.diff + j);
+  const __m128i larger = _mm_sub_epi8(_mm_load_si128(high), next_lo);
+  _mm_store_si128(high, larger);
+  _mm_store_si128(diff, _mm_xor_si128(larger, _mm_sub_epi8(_mm_load_si128(diff), next_lo)));
 }
 
 // The three channels' next `pixels` coded bytes in output order, 16 pixels at a time:
@@ -216,17 +235,35 @@ void InterleavePixels(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, u
   }
 }
 
+// Keeps the compiler from regrouping a chain of operations: its latency depends on the grouping.
+#if defined(__GNUC__)
+#define QEL_KEEP_VECTOR(x) __asm__("" : "+x"(x))
+#else
+#define QEL_KEEP_VECTOR(x) ((void)0)
+#endif
+
 inline __m128i LoadPixel(const uint8_t* p) { return _mm_cvtsi32_si128(int(LoadLe32(p))); }
 
-// One pixel of the chain: prev holds the three channels' last bytes (flipped) in lanes 0-2.
-inline __m128i PaethPixel(PaethRun& r, uint32_t j, __m128i prev) {
-  const __m128i outside = _mm_cmpgt_epi8(_mm_sub_epi8(prev, LoadPixel(r.lo + j)), LoadPixel(r.span + j));
-  const __m128i below = _mm_cmpgt_epi8(LoadPixel(r.threshold + j), prev);
-  const __m128i pick = _mm_xor_si128(LoadPixel(r.high + j), _mm_and_si128(LoadPixel(r.diff + j), below));
-  const __m128i own = _mm_sub_epi8(prev, LoadPixel(r.coded + j));
-  prev = _mm_or_si128(_mm_and_si128(outside, own), _mm_andnot_si128(outside, pick));
-  _mm_storeu_si32(r.out + j, prev);  // the fourth byte is rewritten next
-  return prev;
+// One pixel of the chain: y holds the three channels' y (flipped) in lanes 0-2. Of the ranges
+// y < below, below <= y < inside and y >= inside, the first two take the stored choices; the
+// last is the second's choice plus y - outside, which is prev - larger, giving prev - coded -
+// next lo. The chain through it is four operations long.
+inline __m128i PaethPixel(PaethRun& r, uint32_t j, __m128i y) {
+  const __m128i smaller = _mm_cmpgt_epi8(LoadPixel(r.below + j), y);
+  const __m128i in_window = _mm_cmpgt_epi8(LoadPixel(r.inside + j), y);
+  __m128i pick = _mm_xor_si128(LoadPixel(r.high + j), _mm_and_si128(smaller, LoadPixel(r.diff + j)));
+  QEL_KEEP_VECTOR(pick);
+  y = _mm_add_epi8(pick, _mm_andnot_si128(in_window, _mm_sub_epi8(y, LoadPixel(r.outside + j))));
+  _mm_storeu_si32(r.out + j, y);  // the fourth byte is rewritten next
+  return y;
+}
+
+// A run's windows, all of them: lo must be complete (and zero after the run) before
+// FinishPaethStep reads it 3 bytes on. Used where nothing runs beside it.
+void ComputePaethRun(const uint8_t* upper, uint32_t count, PaethRun& r) {
+  for (uint32_t j = 0; j < count; j += 16) ComputePaethStep(upper + kRgbChannels, upper, j, r);
+  memset(r.lo + count, 0, kRgbChannels);
+  for (uint32_t j = 0; j < count; j += 16) FinishPaethStep(j, r);
 }
 
 // Pixels [i, whole) in runs of run_bytes (or fewer at the end). The chain of one run is a
@@ -235,6 +272,7 @@ inline __m128i PaethPixel(PaethRun& r, uint32_t j, __m128i prev) {
 // lie before the current run (whose output is still in its buffer). The last one used is at
 // (next run's end - 1) - width + 3, that is current start + count + next count + 2 - width;
 // runs of at most run_bytes with 2 run_bytes + 3 <= width keep it below the current start.
+// prev holds the last output bytes (flipped) in lanes 0-2, before and after.
 __m128i DecodePaethRuns(const uint8_t* const* in, uint8_t* dst, uint32_t i, uint32_t whole, uint32_t width,
                         uint32_t run_bytes, __m128i prev) {
   PaethRun runs[2];
@@ -243,7 +281,7 @@ __m128i DecodePaethRuns(const uint8_t* const* in, uint8_t* dst, uint32_t i, uint
   uint32_t done = 0;  // pixels of each channel's input taken
   InterleavePixels(in[0], in[1], in[2], count / kRgbChannels, runs[0].coded);
   done += count / kRgbChannels;
-  for (uint32_t j = 0; j < count; j += 16) ComputePaethStep(dst + i - width + 3, dst + i - width, j, runs[0]);
+  ComputePaethRun(dst + i - width, count, runs[0]);
   for (uint32_t current = 0; i < whole; current ^= 1) {
     PaethRun& r = runs[current];
     PaethRun& next = runs[current ^ 1];
@@ -252,24 +290,40 @@ __m128i DecodePaethRuns(const uint8_t* const* in, uint8_t* dst, uint32_t i, uint
     InterleavePixels(in[0] + done, in[1] + done, in[2] + done, next_count / kRgbChannels, next.coded);
     done += next_count / kRgbChannels;
     const uint8_t* next_upper = dst + next_start - width;
+    // Steps of the next run: FinishPaethStep reads lo 3 bytes on, across two stores of
+    // ComputePaethStep; it trails by kFinishLag steps, so that those stores have left the
+    // store buffer instead of stalling the load.
+    constexpr uint32_t kFinishLag = 3;
     const uint32_t steps = (next_count + 15) / 16;
-    uint32_t step = 0, j = 0;
+    uint32_t step = 0;
+    auto next_step = [&] {
+      if (step < steps) {
+        ComputePaethStep(next_upper + kRgbChannels, next_upper, 16 * step, next);
+        if (step + 1 == steps) memset(next.lo + next_count, 0, kRgbChannels);
+      }
+      if (step >= kFinishLag && step - kFinishLag < steps) FinishPaethStep(16 * (step - kFinishLag), next);
+      step++;
+    };
+    __m128i y = _mm_sub_epi8(prev, LoadPixel(r.lo));
+    uint32_t j = 0;
     for (; j + 4 * kRgbChannels <= count; j += 4 * kRgbChannels) {
-      prev = PaethPixel(r, j, prev);
-      prev = PaethPixel(r, j + 3, prev);
-      prev = PaethPixel(r, j + 6, prev);
-      prev = PaethPixel(r, j + 9, prev);
-      if (step < steps) ComputePaethStep(next_upper + 3, next_upper, 16 * step++, next);
+      y = PaethPixel(r, j, y);
+      y = PaethPixel(r, j + 3, y);
+      y = PaethPixel(r, j + 6, y);
+      y = PaethPixel(r, j + 9, y);
+      next_step();
     }
-    for (; j < count; j += kRgbChannels) prev = PaethPixel(r, j, prev);
-    for (; step < steps; step++) ComputePaethStep(next_upper + 3, next_upper, 16 * step, next);
+    for (; j < count; j += kRgbChannels) y = PaethPixel(r, j, y);
+    while (step < steps + kFinishLag) next_step();
+    prev = y;  // the last pixel's next lo is 0
     uint8_t* out = dst + i;
     uint32_t k = 0;
     for (; k + 16 <= count; k += 16) {
       const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(r.out + k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_xor_si128(x, flip));
+      const __m128i next_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lo + k + kRgbChannels));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi8(_mm_xor_si128(x, flip), next_lo));
     }
-    for (; k < count; k++) out[k] = uint8_t(r.out[k] ^ 0x80);
+    for (; k < count; k++) out[k] = uint8_t((r.out[k] ^ 0x80) + r.lo[k + kRgbChannels]);
     i = next_start;
     count = next_count;
   }
@@ -329,17 +383,31 @@ void DecodeRgbChannelsTogether(const uint8_t* src, uint8_t* dst, uint32_t length
 //   pd[n] = (signed byte) ((K1 d1 + K2 d2 + K3 d3) / 8 - coded[n])   (division rounding down)
 // with d1 = pd[n-1], d2 = pd[n-1] - pd[n-2], d3 = pd[n-2] - pd[n-3]: prev drops out, since
 // 8 * prev only moves the prediction by prev itself. That is bits 3-10 of
-// A pd[n-1] + B pd[n-2] + C pd[n-3] - 8 coded[n] with A = K1 + K2, B = K3 - K2, C = -K3;
-// computed shifted left by 21 in 32-bit arithmetic (wrapping), those bits are the top byte
-// and one arithmetic shift gives pd. The weights change only every 32 bytes, after seven
-// error sums over those bytes, which need the pd values but not each other: they are added
-// up for a whole period at once, apart from the chain, and so are the output bytes.
+// A pd[n-1] + B pd[n-2] + C pd[n-3] - 8 coded[n] with A = K1 + K2, B = K3 - K2, C = -K3.
+// The weights change only every 32 bytes, after seven error sums over those bytes, which
+// need the pd values but not each other: they are added up for a whole period at once,
+// apart from the chain, and so are the output bytes.
+//
+// On 64-bit targets one multiplication per byte makes all three products: the weights packed
+// as W = A 2^53 + B 2^37 + C 2^21, times pd[n-1], hold A pd[n-1], B pd[n-1] and C pd[n-1] in
+// 16-bit fields whose top 11 bits are the ones that count. Shifting the previous sum left by
+// 16 moves its B and C products up one field (what leaves the top is no longer needed), so
+//   acc[n] = W pd[n-1] + (acc[n-1] << 16) + 2^51 - coded[n] 2^56   (wrapping)
+// has A pd[n-1] + B pd[n-2] + C pd[n-3] - 8 coded[n] in bits 53-63, and pd[n] = acc[n] >> 56
+// (arithmetic). What lies below bit 53 is less than 2^51 either way, so 2^51 keeps it
+// positive and it never borrows from bit 53. On 32-bit targets the three products are made
+// apart, shifted left by 21 in 32-bit arithmetic. Either way the chain from one pd to the
+// next is a multiplication, an addition and a shift.
 
 // The chain's state: what the next byte needs of the ones before it.
 struct AudioChain {
   int32_t pd1 = 0, pd2 = 0, pd3 = 0;  // pd[n-1], pd[n-2], pd[n-3]
   uint32_t value = 0;                 // the last output byte (low 8 bits)
-  uint32_t a = 0, b = 0, c = 0;       // A, B and C above, shifted left by 21
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  uint64_t weights = 0;  // W above
+#else
+  uint32_t a = 0, b = 0, c = 0;  // A, B and C above, shifted left by 21
+#endif
 };
 
 // Keeps the compiler from moving a sum: the chain's latency depends on which term comes last.
@@ -371,13 +439,38 @@ struct AudioLanes {
   // work does not hold up the chain of the next period.
   void Run(uint32_t n, uint32_t end, uint32_t first) {
     const uint32_t count = end - n;
-    AudioChain s[kLanes];
-    const uint8_t* p[kLanes];
-    for (uint32_t l = 0; l < kLanes; l++) {
-      s[l] = chain[l];
-      p[l] = in[l] + n;
-    }
     int16_t* const h = &history[0][3 + first];
+    const uint8_t* p[kLanes];
+    for (uint32_t l = 0; l < kLanes; l++) p[l] = in[l] + n;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    constexpr uint64_t kKeepPositive = uint64_t(1) << 51;
+    uint64_t weights[kLanes], shifted[kLanes];  // W, and acc << 16 of the byte before
+    int64_t pd[kLanes];
+    for (uint32_t l = 0; l < kLanes; l++) {
+      weights[l] = chain[l].weights;
+      pd[l] = chain[l].pd1;
+      shifted[l] = weights[l] * ((uint64_t(int64_t(chain[l].pd2)) << 16) + (uint64_t(int64_t(chain[l].pd3)) << 32));
+    }
+    for (uint32_t j = 0; j < count; j++) {
+      for (uint32_t l = 0; l < kLanes; l++) {
+        // The product with the newest pd is added last: it alone waits for the byte before.
+        uint64_t older = shifted[l] + (kKeepPositive - (uint64_t(p[l][j]) << 56));
+        QEL_KEEP_SUM(older);
+        const uint64_t acc = older + weights[l] * uint64_t(pd[l]);
+        pd[l] = int64_t(acc) >> 56;
+        shifted[l] = acc << 16;
+        h[l * kAudioHistory + j] = int16_t(pd[l]);
+      }
+    }
+    for (uint32_t l = 0; l < kLanes; l++) {
+      const int16_t* last = h + l * kAudioHistory + count;  // the history holds the three before
+      chain[l].pd1 = last[-1];
+      chain[l].pd2 = last[-2];
+      chain[l].pd3 = last[-3];
+    }
+#else
+    AudioChain s[kLanes];
+    for (uint32_t l = 0; l < kLanes; l++) s[l] = chain[l];
     for (uint32_t j = 0; j < count; j++) {
       for (uint32_t l = 0; l < kLanes; l++) {
         AudioChain& c = s[l];
@@ -396,6 +489,7 @@ struct AudioLanes {
       chain[l].pd2 = s[l].pd2;
       chain[l].pd3 = s[l].pd3;
     }
+#endif
     Emit(n, count, h);
   }
 
@@ -460,9 +554,14 @@ struct AudioLanes {
       weight -= int32_t(best == 2 * w + 1) & int32_t(weight >= -kAudioWeightLimit);
       weight += int32_t(best == 2 * w + 2) & int32_t(weight < kAudioWeightLimit);
     }
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    chain[l].weights = (uint64_t(int64_t(k[l][0] + k[l][1])) << 53) +
+                       (uint64_t(int64_t(k[l][2] - k[l][1])) << 37) + (uint64_t(int64_t(-k[l][2])) << 21);
+#else
     chain[l].a = uint32_t(k[l][0] + k[l][1]) << 21;
     chain[l].b = uint32_t(k[l][2] - k[l][1]) << 21;
     chain[l].c = uint32_t(-k[l][2]) << 21;
+#endif
     int16_t* h = history[l];
     h[0] = h[kAudioAdaptPeriod];
     h[1] = h[kAudioAdaptPeriod + 1];

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/unit/filter_native/audio_reference.h"
 #include "tests/unit/filter_native/native_memory.h"
 #include "unpack/filter_native.h"
 
@@ -126,34 +127,12 @@ Bytes ForwardRgb(Bytes plain, uint32_t width, uint32_t red) {
 Bytes ForwardAudio(const Bytes& plain, uint32_t channels) {
   Bytes coded;
   for (uint32_t c = 0; c < channels; c++) {
-    int prev = 0, prevdelta = 0, d1 = 0, d2 = 0, d3 = 0, k1 = 0, k2 = 0, k3 = 0;
-    uint32_t e[7] = {};
-    uint32_t n = 0;
-    for (uint32_t i = c; i < plain.size(); i += channels, n++) {
-      d3 = d2;
-      d2 = prevdelta - d1;
-      d1 = prevdelta;
-      uint32_t pred = (8u * uint32_t(prev) + uint32_t(k1 * d1) + uint32_t(k2 * d2) + uint32_t(k3 * d3)) >> 3 & 0xFF;
-      uint8_t b = uint8_t(pred - plain[i]);
+    AudioReferenceChannel channel;
+    for (uint32_t i = c; i < plain.size(); i += channels) {
+      const uint8_t predicted = channel.Predict();
+      const uint8_t b = uint8_t(predicted - plain[i]);
       coded.push_back(b);
-      int r = int(pred) - int(b);
-      prevdelta = int8_t(uint8_t(r - prev));
-      prev = r;
-      int d = int8_t(b) * 8;
-      int tried[7] = {d, d - d1, d + d1, d - d2, d + d2, d - d3, d + d3};
-      for (int k = 0; k < 7; k++) e[k] += uint32_t(std::abs(tried[k]));
-      if ((n & 31) == 0) {
-        int best = 0;
-        for (int k = 1; k < 7; k++)
-          if (e[k] < e[best]) best = k;
-        for (uint32_t& x : e) x = 0;
-        if (best == 1 && k1 >= -16) k1--;
-        if (best == 2 && k1 < 16) k1++;
-        if (best == 3 && k2 >= -16) k2--;
-        if (best == 4 && k2 < 16) k2++;
-        if (best == 5 && k3 >= -16) k3--;
-        if (best == 6 && k3 < 16) k3++;
-      }
+      channel.Take(predicted, b);
     }
   }
   return coded;

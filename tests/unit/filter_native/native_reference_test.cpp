@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/unit/filter_native/audio_reference.h"
 #include "tests/unit/filter_native/native_memory.h"
 #include "unpack/filter_native.h"
 
@@ -125,38 +126,10 @@ void RefAudio(uint8_t* memory, uint32_t length, uint32_t reg0) {
   const int64_t d = length;
   int64_t q = 0;
   for (uint32_t c = 0; c < reg0 && c < length; c++) {
-    int prev = 0, prevdelta = 0, d1 = 0, d2 = 0, d3 = 0, k1 = 0, k2 = 0, k3 = 0;
-    uint32_t e[7] = {};
-    uint32_t n = 0;
-    for (int64_t i = c; i < length; i += reg0, n++) {
-      d3 = d2;
-      d2 = prevdelta - d1;
-      d1 = prevdelta;
-      uint32_t pred = ((8u * uint32_t(prev) + uint32_t(k1) * uint32_t(d1) + uint32_t(k2) * uint32_t(d2) +
-                        uint32_t(k3) * uint32_t(d3)) >> 3) & 0xFF;
-      uint8_t b = mem.Get(q++);
-      int r = int(pred) - int(b);
-      mem.Set(d + i, uint8_t(r));
-      prevdelta = int8_t(uint8_t(r - prev));
-      prev = r;
-      int dd = int(int8_t(b)) * 8;
-      const int tried[7] = {dd, dd - d1, dd + d1, dd - d2, dd + d2, dd - d3, dd + d3};
-      for (int k = 0; k < 7; k++) e[k] += uint32_t(std::abs(tried[k]));
-      if ((n & 31) == 0) {
-        int best = 0;
-        for (int k = 1; k < 7; k++)
-          if (e[k] < e[best]) best = k;
-        for (uint32_t& x : e) x = 0;
-        switch (best) {
-          case 1: if (k1 >= -16) k1--; break;
-          case 2: if (k1 < 16) k1++; break;
-          case 3: if (k2 >= -16) k2--; break;
-          case 4: if (k2 < 16) k2++; break;
-          case 5: if (k3 >= -16) k3--; break;
-          case 6: if (k3 < 16) k3++; break;
-          default: break;
-        }
-      }
+    AudioReferenceChannel channel;
+    for (int64_t i = c; i < length; i += reg0) {
+      const uint8_t predicted = channel.Predict();
+      mem.Set(d + i, channel.Take(predicted, mem.Get(q++)));
     }
   }
 }

@@ -53,12 +53,13 @@ std::optional<std::vector<uint8_t>> EntryPacker::Pack(const std::vector<uint8_t>
   header.data_crc = Crc32Of(data.data(), data.size());
 #if QEL_HAVE_LZ_ENCODER
   const bool continues = solid_ && packed_any_;
-  std::vector<EntryPiece> plan = {{data.size(), ppm_ ? BlockKind::kPpm : BlockKind::kLz}};
-  if (!ppm_ && level_ == kMaxLevel) plan = compressor_->chooser.Plan(data.data(), data.size());
   // Filters serve both block kinds: on x86 code PPM gains from them as LZ does (about 1%).
   std::optional<FilteredEntry> filtered;
   if (filters_ && level_ >= kFirstFilterLevel) filtered = FilterEntry(data.data(), data.size());
   const std::vector<uint8_t>& source = filtered ? filtered->data : data;
+  // The choice is made on the bytes the encoders will see.
+  std::vector<EntryPiece> plan = {{data.size(), ppm_ ? BlockKind::kPpm : BlockKind::kLz}};
+  if (!ppm_ && level_ == kMaxLevel) plan = compressor_->chooser.Plan(source.data(), source.size());
   std::vector<uint8_t> packed = compressor_->encoder.EncodeEntry(
       source.data(), source.size(), continues, plan,
       filtered ? filtered->definitions : std::vector<LzFilterDefinition>{});

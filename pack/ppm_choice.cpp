@@ -1,56 +1,48 @@
-// Sampling and trial encoding behind PpmChooser (see ppm_choice.h). The trials start from
-// nothing, while the real entry may continue a solid run; both kinds lose that context
-// alike, so the sample still ranks them.
+// Trial encoding behind PpmChooser (see ppm_choice.h). The trials differ from the real
+// encoders in one way that favours neither kind much: they learn from parts of both kinds,
+// the real encoders only from parts of their own.
 #include "pack/ppm_choice.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr size_t kSampleSize = size_t{64} << 10;
 // Below this, block headers decide more than the coding does.
 constexpr size_t kMinimumEntry = 512;
-// Share of text bytes (in 1/100) before a trial is worth its time.
-constexpr size_t kTextPercent = 90;
-// The trial's LZ runs at a middle level; the best level gains some percent on it, so PPM
+// The LZ trial runs at a middle level; the best level gains some percent on it, so PPM
 // must beat the trial by more than that.
 constexpr int kTrialLzLevel = kLzDefaultLevel;
 constexpr size_t kPpmSharePercent = 90;
+// A shorter order than the real one: as good a judge on these sizes, and faster.
+constexpr PpmSettings kTrialPpmSettings{8, 32};
 
-// Parts judged on their own: large enough that a switch of block kind (new tables, a new
-// block header) costs little against what the right kind saves.
-constexpr size_t kPartSize = size_t{1} << 20;
-
-bool LooksLikeText(const uint8_t* data, size_t size) {
-  size_t text = 0;
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t b = data[i];
-    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0x80) ++text;
-  }
-  return text * 100 >= size * kTextPercent;
-}
+// Parts judged on their own. Executables change their kind of content every hundred
+// kilobytes or so (code, resources, debugging tables and strings); a switch of block kind
+// (new tables, a new block header) costs little against what the right kind saves there.
+constexpr size_t kPartSize = size_t{64} << 10;
 
 }  // namespace
 
-PpmChooser::PpmChooser() : lz_trial_(kTrialLzLevel), ppm_trial_({4, 4}) {}
-
-bool PpmChooser::PrefersPpm(const uint8_t* data, size_t size) {
-  if (size < kMinimumEntry) return false;
-  const size_t sample = std::min(size, kSampleSize);
-  if (!LooksLikeText(data, sample)) return false;
-  const size_t lz_size = lz_trial_.EncodeEntry(data, sample, false).size();
-  const size_t ppm_size = ppm_trial_.EncodeEntry(data, sample, false).size();
-  return ppm_size * 100 < lz_size * kPpmSharePercent;
-}
+PpmChooser::PpmChooser() : lz_trial_(kTrialLzLevel), ppm_trial_(kTrialPpmSettings) {}
 
 std::vector<EntryPiece> PpmChooser::Plan(const uint8_t* data, size_t size) {
   std::vector<EntryPiece> plan;
+  ppm_trial_.FullReset();
+  std::vector<uint8_t> ppm_bytes;
   for (size_t done = 0; done < size || plan.empty();) {
     // The last part takes up to half a part more rather than leave a scrap to judge alone.
     const size_t left = size - done;
     const size_t part = left <= kPartSize + kPartSize / 2 ? left : kPartSize;
-    const BlockKind kind = PrefersPpm(data + done, part) ? BlockKind::kPpm : BlockKind::kLz;
+    const size_t lz_size =
+        lz_trial_.EncodePiece(data + done, part, done > 0, LzStreamEnd::kHandOver).size();
+    const size_t ppm_start = ppm_bytes.size();
+    // As the real encoder, a PPM part after an LZ part starts a new model.
+    const bool new_model = !plan.empty() && plan.back().kind == BlockKind::kLz;
+    ppm_trial_.EncodeBlock(data + done, part, new_model, PpmBlockEnd::kNextBlock, ppm_bytes);
+    const size_t ppm_size = ppm_bytes.size() - ppm_start;
+    const BlockKind kind = size >= kMinimumEntry && ppm_size * 100 < lz_size * kPpmSharePercent
+                               ? BlockKind::kPpm
+                               : BlockKind::kLz;
     if (!plan.empty() && plan.back().kind == kind) {
       plan.back().size += part;
     } else {

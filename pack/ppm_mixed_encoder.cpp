@@ -40,7 +40,10 @@ std::vector<uint8_t> MixedEncoder::EncodeEntry(const uint8_t* data, size_t size,
                           last ? LzStreamEnd::kEntryEnd : LzStreamEnd::kHandOver, piece_filters);
       out.insert(out.end(), lz_bytes.begin(), lz_bytes.end());
     } else {
-      ppm_.EncodeBlock(bytes, count, false, last ? PpmBlockEnd::kEntryEnd : PpmBlockEnd::kNextBlock, out,
+      // A PPM piece after an LZ piece holds other content (another section of an
+      // executable): a new model learns it faster than one full of the last piece's.
+      const bool new_model = i > 0 && plan[i - 1].kind == BlockKind::kLz;
+      ppm_.EncodeBlock(bytes, count, new_model, last ? PpmBlockEnd::kEntryEnd : PpmBlockEnd::kNextBlock, out,
                        piece_filters);
       lz_.AddDecodedElsewhere(bytes, count);
     }

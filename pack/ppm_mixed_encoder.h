@@ -24,6 +24,7 @@ class MixedEncoder {
 
   // The packed stream of one entry. The pieces' sizes must add up to size; no pieces
   // means one LZ piece. Solid continues the previous entry, as LzEncoder::EncodeEntry.
+  // A PPM piece that follows an LZ piece starts a new model.
   // Filter definitions (entry offsets, sorted) go with the pieces they start in, of
   // either kind; unsorted ones are refused (std::invalid_argument).
   std::vector<uint8_t> EncodeEntry(const uint8_t* data, size_t size, bool solid,

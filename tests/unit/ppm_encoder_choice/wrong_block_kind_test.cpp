@@ -1,6 +1,5 @@
-// The automatic choice at the best level: PPM for text where it codes smaller, LZ for data
-// that is not text, is tiny, or is text without structure for a model to learn; large
-// entries judged part by part.
+// The automatic choice at the best level: PPM where it codes smaller, LZ for data that is
+// tiny or without structure for a model to learn; large entries judged part by part.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,7 +48,11 @@ TEST(AutomaticChoice, PicksTheKindThatCodesSmaller) {
                         {"tiny prose", Prose(100), false},
                         {"printable noise", PrintableNoise(100000), false}};
   PpmChooser chooser;
-  for (const Case& c : cases) EXPECT_EQ(chooser.PrefersPpm(c.data.data(), c.data.size()), c.ppm) << c.name;
+  for (const Case& c : cases) {
+    const std::vector<EntryPiece> plan = chooser.Plan(c.data.data(), c.data.size());
+    ASSERT_EQ(plan.size(), 1u) << c.name;
+    EXPECT_EQ(plan[0].kind, c.ppm ? BlockKind::kPpm : BlockKind::kLz) << c.name;
+  }
 }
 
 TEST(AutomaticChoice, LargeEntriesAreJudgedPartByPart) {

@@ -77,6 +77,7 @@ int main() {
       {"DELTA", kMediaBlock, MegabytesPerSecond(kMediaBlock, [&] { NativeDelta(m, kMediaBlock, 4); })},
       {"RGB", kMediaBlock, MegabytesPerSecond(kMediaBlock, [&] { NativeRgb(m, kMediaBlock, 3 * 640, 0); })},
       {"AUDIO", kMediaBlock, MegabytesPerSecond(kMediaBlock, [&] { NativeAudio(m, kMediaBlock, 2); })},
+      {"AUDIO4", kMediaBlock, MegabytesPerSecond(kMediaBlock, [&] { NativeAudio(m, kMediaBlock, 4); })},
       {"UPCASE", kMediaBlock, MegabytesPerSecond(kMediaBlock, [&] { NativeUpcase(m, kMediaBlock); })},
   };
   std::printf("%-8s %10s %10s %9s %10s\n", "filter", "block", "MB/s", "of 1GB/s", "of memcpy");

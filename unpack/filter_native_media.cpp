@@ -680,6 +680,200 @@ void DecodeAudioGroup(const uint8_t*& src, uint8_t* out, uint32_t length, uint32
   }
 }
 
+#if defined(__SSE2__)
+// Keeps the compiler from moving a vector sum, as QEL_KEEP_SUM does for a register.
+#if defined(__GNUC__)
+#define QEL_KEEP_VECTOR(x) __asm__("" : "+x"(x))
+#else
+#define QEL_KEEP_VECTOR(x) ((void)0)
+#endif
+
+// Four channels side by side in one SSE2 register, a 16-bit lane each. Only the low 16 bits
+// of the products count: with the weights and the coded byte scaled by 32, the sum at the
+// top of this part has its bits 3-10 in bits 8-15, so
+//   pd[n] = (A' pd[n-1] + B' pd[n-2] + C' pd[n-3] - coded[n] 2^8) >> 8   (16-bit, wrapping)
+// with A' = 32 A and so on: a multiplication, an addition and a shift per step on the chain
+// for all four lanes, where four scalar chains take some nine operations per byte each.
+// Steps go two at a time, the register's halves holding the four lanes at the first and at
+// the second step: B' and C' terms, error terms and output bytes for both at once.
+// Lane l's byte n is in[l][n] and goes to out[n * stride + l].
+struct AudioQuad {
+  const uint8_t* in[4];
+  uint8_t* out;
+  size_t stride;
+  // Weights K1, K2, K3 and A', B', C', the same in both halves.
+  __m128i k1 = _mm_setzero_si128(), k2 = _mm_setzero_si128(), k3 = _mm_setzero_si128();
+  __m128i wa = _mm_setzero_si128(), wb = _mm_setzero_si128(), wc = _mm_setzero_si128();
+  // Before byte n: pd[n-1] in the low half of newest; pd[n-2], pd[n-1] in the halves of
+  // before1 and pd[n-3], pd[n-2] in those of before2.
+  __m128i newest = _mm_setzero_si128(), before1 = _mm_setzero_si128(), before2 = _mm_setzero_si128();
+  __m128i value = _mm_setzero_si128();  // the last output byte of every lane, in every 32-bit lane
+  // A period's sums over both halves of max(d, -d) = |d|, then of max(d, t) and min(-d, t)
+  // for t = d1, d2, d3: |d - t| = 2 max(d, t) - d - t, |d + t| = t - d - 2 min(-d, t). The
+  // sums of d and d1 are kept apart; those of d2 and d3 need only the pd at the period's ends.
+  __m128i extreme[7], sum_d, sum_d1, start1, start2;
+
+  // Byte n of the lanes in `lanes` (a bit each) alone, the others decoded along with a zero.
+  void StepAlone(uint32_t n, uint32_t lanes) {
+    uint16_t coded[4];
+    for (uint32_t l = 0; l < 4; l++) coded[l] = uint16_t(lanes >> l & 1 ? in[l][n] << 8 : 0);
+    const __m128i older = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(wb, before1), _mm_mullo_epi16(wc, before2)),
+                                        _mm_set_epi16(0, 0, 0, 0, short(coded[3]), short(coded[2]),
+                                                      short(coded[1]), short(coded[0])));
+    const __m128i pd = _mm_srai_epi16(_mm_add_epi16(older, _mm_mullo_epi16(wa, newest)), 8);
+    before2 = before1;
+    before1 = _mm_unpacklo_epi64(newest, pd);
+    newest = pd;
+    value = _mm_shuffle_epi32(_mm_add_epi8(value, _mm_packs_epi16(pd, pd)), 0);
+    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(value));
+    for (uint32_t l = 0; l < 4; l++)
+      if (lanes >> l & 1) out[n * stride + l] = uint8_t(bytes >> 8 * l);
+  }
+
+  // Two steps, their coded bytes times 2^8 in the two halves of `coded`, and their error
+  // terms; returns their pd side by side.
+  __m128i StepPair(__m128i coded) {
+    // The product with the newest pd is added last: it alone waits for the step before.
+    __m128i older = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(wb, before1), _mm_mullo_epi16(wc, before2)), coded);
+    QEL_KEEP_VECTOR(older);
+    const __m128i first = _mm_srai_epi16(_mm_add_epi16(older, _mm_mullo_epi16(wa, newest)), 8);
+    const __m128i second =
+        _mm_srai_epi16(_mm_add_epi16(_mm_shuffle_epi32(older, 0xEE), _mm_mullo_epi16(wa, first)), 8);
+    const __m128i pd = _mm_unpacklo_epi64(first, second);
+    // d1, d2 and d3 of both steps (without waiting for the second one).
+    const __m128i d1 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(before1), _mm_castsi128_pd(first), 1));
+    const __m128i d2 = _mm_sub_epi16(d1, before1), d3 = _mm_sub_epi16(before1, before2);
+    const __m128i d = _mm_srai_epi16(coded, 5);  // 8 * signed coded byte
+    const __m128i negative = _mm_sub_epi16(_mm_setzero_si128(), d);
+    const __m128i tried[7] = {_mm_max_epi16(d, negative), _mm_max_epi16(d, d1), _mm_min_epi16(negative, d1),
+                              _mm_max_epi16(d, d2),       _mm_min_epi16(negative, d2),
+                              _mm_max_epi16(d, d3),       _mm_min_epi16(negative, d3)};
+    for (uint32_t e = 0; e < 7; e++) extreme[e] = _mm_add_epi16(extreme[e], tried[e]);
+    sum_d = _mm_add_epi16(sum_d, d);
+    sum_d1 = _mm_add_epi16(sum_d1, d1);
+    before2 = d1;
+    before1 = pd;
+    newest = second;
+    return pd;
+  }
+
+  // The period of kAudioAdaptPeriod bytes from byte n, with its error sums.
+  void Period(uint32_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    for (__m128i& x : extreme) x = zero;
+    sum_d = sum_d1 = zero;
+    start1 = before1;
+    start2 = before2;
+    for (uint32_t j = n; j < n + kAudioAdaptPeriod; j += 8) {
+      // Eight bytes of every lane, step by step: bytes 0-3 of every lane, then 4-7.
+      const __m128i lanes01 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[0] + j)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[1] + j)));
+      const __m128i lanes23 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[2] + j)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[3] + j)));
+      const __m128i steps[2] = {_mm_unpacklo_epi16(lanes01, lanes23), _mm_unpackhi_epi16(lanes01, lanes23)};
+      for (uint32_t half = 0; half < 2; half++) {
+        const __m128i pd01 = StepPair(_mm_unpacklo_epi8(zero, steps[half]));
+        const __m128i pd23 = StepPair(_mm_unpackhi_epi8(zero, steps[half]));
+        // Output bytes: running sums along each lane over the four steps.
+        __m128i x = _mm_packs_epi16(pd01, pd23);  // pd fits a signed byte
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, value);
+        value = _mm_shuffle_epi32(x, 0xFF);
+        uint8_t* o = out + (j + 4 * half) * stride;
+        if (stride == 4) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+        } else {
+          for (uint32_t s = 0; s < 4; s++, x = _mm_srli_si128(x, 4)) {
+            const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(x));
+            memcpy(o + s * stride, &bytes, 4);
+          }
+        }
+      }
+    }
+  }
+
+  // Every lane's weights' step after a period: the first least of its seven error sums.
+  void Adapt() {
+    // Both halves added up; a lane's sums then fit 16 bits (unsigned: each term is at most
+    // 1279), worked out modulo 2^16 and compared signed with the top bit flipped. The sums of
+    // d2 and d3 are pd[end - 2] - pd[start - 2] and pd[end - 3] - pd[start - 3].
+    const __m128i sums[4] = {_mm_add_epi16(sum_d, _mm_shuffle_epi32(sum_d, 0x4E)),
+                             _mm_add_epi16(sum_d1, _mm_shuffle_epi32(sum_d1, 0x4E)),
+                             _mm_shuffle_epi32(_mm_sub_epi16(before1, start1), 0x44),
+                             _mm_shuffle_epi32(_mm_sub_epi16(before2, start2), 0x44)};
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    __m128i error[7];
+    error[0] = _mm_add_epi16(extreme[0], _mm_shuffle_epi32(extreme[0], 0x4E));
+    for (uint32_t e = 1; e < 7; e++) {
+      const __m128i twice = _mm_slli_epi16(_mm_add_epi16(extreme[e], _mm_shuffle_epi32(extreme[e], 0x4E)), 1);
+      const __m128i t = sums[(e + 1) / 2];
+      // |d - t| = 2 max(d, t) - d - t for odd e, |d + t| = t - d - 2 min(-d, t) for even e.
+      error[e] = e % 2 ? _mm_sub_epi16(twice, _mm_add_epi16(sums[0], t))
+                       : _mm_sub_epi16(_mm_sub_epi16(t, sums[0]), twice);
+    }
+    // The first least by pairs: a later candidate wins only when it is smaller.
+    __m128i least[7], best[7];
+    for (uint32_t e = 0; e < 7; e++) {
+      least[e] = _mm_xor_si128(error[e], flip);
+      best[e] = _mm_set1_epi16(short(e));
+    }
+    for (uint32_t step = 1; step < 7; step *= 2) {
+      for (uint32_t e = 0; e + step < 7; e += 2 * step) {
+        const __m128i later = _mm_cmpgt_epi16(least[e], least[e + step]);
+        least[e] = _mm_min_epi16(least[e], least[e + step]);
+        best[e] = _mm_xor_si128(best[e], _mm_and_si128(later, _mm_xor_si128(best[e], best[e + step])));
+      }
+    }
+    // Candidates 1 and 2 move K1 down and up, 3 and 4 K2, 5 and 6 K3, each within its limits.
+    __m128i* weights[3] = {&k1, &k2, &k3};
+    for (uint32_t w = 0; w < 3; w++) {
+      __m128i& k = *weights[w];
+      const __m128i down = _mm_and_si128(_mm_cmpeq_epi16(best[0], _mm_set1_epi16(short(2 * w + 1))),
+                                         _mm_cmpgt_epi16(k, _mm_set1_epi16(-kAudioWeightLimit - 1)));
+      const __m128i up = _mm_and_si128(_mm_cmpeq_epi16(best[0], _mm_set1_epi16(short(2 * w + 2))),
+                                       _mm_cmplt_epi16(k, _mm_set1_epi16(kAudioWeightLimit)));
+      k = _mm_sub_epi16(_mm_add_epi16(k, down), up);
+    }
+    wa = _mm_slli_epi16(_mm_add_epi16(k1, k2), 5);
+    wb = _mm_slli_epi16(_mm_sub_epi16(k3, k2), 5);
+    wc = _mm_slli_epi16(_mm_sub_epi16(_mm_setzero_si128(), k3), 5);
+  }
+
+  // Decodes the first `count` bytes of every lane (count >= 1), and byte `count` of the lanes
+  // in `longer`. Byte 0 is decoded with all weights zero and changes none of them; after it
+  // the weights change after every period of kAudioAdaptPeriod bytes (needlessly after a last
+  // one that no byte follows).
+  void Decode(uint32_t count, uint32_t longer) {
+    StepAlone(0, 0xF);
+    uint32_t n = 1;
+    for (; count - n >= kAudioAdaptPeriod; n += kAudioAdaptPeriod) {
+      Period(n);
+      Adapt();
+    }
+    for (; n < count; n++) StepAlone(n, 0xF);
+    if (longer != 0) StepAlone(count, longer);
+  }
+};
+
+// Channels first to first + 3 side by side; src moves past their input. The first ones have
+// as many bytes as the last one or one more.
+void DecodeAudioQuad(const uint8_t*& src, uint8_t* out, uint32_t length, uint32_t channels, uint32_t first) {
+  AudioQuad quad;
+  const uint32_t common = ChannelBytes(length, channels, first + 3);
+  uint32_t longer = 0;
+  for (uint32_t l = 0; l < 4; l++) {
+    const uint32_t count = ChannelBytes(length, channels, first + l);
+    quad.in[l] = src;
+    src += count;
+    longer |= uint32_t(count > common) << l;
+  }
+  quad.out = out;
+  quad.stride = channels;
+  quad.Decode(common, longer);
+}
+#endif
+
 }  // namespace
 
 void NativeDelta(uint8_t* memory, uint32_t length, uint32_t channels) {
@@ -752,9 +946,12 @@ void NativeAudio(uint8_t* memory, uint32_t length, uint32_t channels) {
   const uint8_t* src = memory;
   uint8_t* dst = memory + length;
   channels = UsefulChannels(channels, length);
-  // Channels two at a time (two chains side by side; four at a time are no faster, the work
-  // beside the chains being the limit then), the last one alone when the count is odd.
+  // Channels four at a time in one SSE2 register where there is one, then two at a time (two
+  // scalar chains side by side), the last one alone when the count is odd.
   uint32_t c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= channels; c += 4) DecodeAudioQuad(src, dst + c, length, channels, c);
+#endif
   for (; c + 2 <= channels; c += 2) DecodeAudioGroup<2>(src, dst + c, length, channels, c);
   if (c < channels) DecodeAudioGroup<1>(src, dst + c, length, channels, c);
 }

@@ -189,7 +189,8 @@ class Checker {
 std::vector<uint32_t> Lengths(std::mt19937& rng, uint32_t limit) {
   std::vector<uint32_t> lengths;
   for (uint32_t n = 0; n <= 80; n++) lengths.push_back(n);
-  for (uint32_t n : {127u, 128u, 129u, 255u, 256u, 257u, 1000u, 4095u, 4096u, 4097u}) lengths.push_back(n);
+  // 134: with 4 audio channels the first two have one byte after a whole period of the others.
+  for (uint32_t n : {127u, 128u, 129u, 134u, 255u, 256u, 257u, 1000u, 4095u, 4096u, 4097u}) lengths.push_back(n);
   for (int k = 0; k < 6; k++) lengths.push_back(rng() % limit);
   lengths.push_back(limit - 1);
   lengths.push_back(limit);
@@ -293,7 +294,7 @@ TEST(NativeReference, AudioWeightsAtTheirLimits) {
         default: return uint8_t(rng() % 2 ? n : 0x80);
       }
     };
-    for (uint32_t channels : {1u, 2u, 3u}) {
+    for (uint32_t channels : {1u, 2u, 3u, 4u, 6u}) {
       n = 0;
       check.Run(0x1DFFF - pattern, fill, [&](uint8_t* m, uint32_t len) { NativeAudio(m, len, channels); },
               [&](uint8_t* m, uint32_t len) { RefAudio(m, len, channels); }, "AUDIO", channels, pattern);

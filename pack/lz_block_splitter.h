@@ -1,6 +1,9 @@
-// Cuts an entry's symbols into blocks: each new segment joins the open block unless
-// sending it under tables of its own costs less, header included. Also decides whether a
-// solid entry's first block can go on with the tables the decoder already holds.
+// Cuts an entry's symbols into blocks: each new segment joins the open block, and the
+// block is cut before its last one, two, four ... segments (up to a lookback) when sending
+// those under tables of their own costs less, headers included. A change of content that
+// one small segment cannot pay new tables for is found once a few segments show it. Also
+// decides whether a solid entry's first block can go on with the tables the decoder
+// already holds.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -14,7 +17,10 @@ namespace lz {
 
 class BlockSplitter {
  public:
-  BlockSplitter(BlockWriter& writer, BitWriter& out) : writer_(writer), out_(out) {}
+  // lookback: the most trailing segments a cut may leave in the new block (1: a cut only
+  // before the segment just added).
+  BlockSplitter(BlockWriter& writer, BitWriter& out, size_t lookback)
+      : writer_(writer), out_(out), lookback_(lookback) {}
 
   // The symbols of the open block. A segment is added by appending its symbols here and
   // then calling AddSegment, so that they are not copied once more.
@@ -32,14 +38,21 @@ class BlockSplitter {
   // A block holds at most this many symbols, which bounds the memory an entry needs.
   static constexpr size_t kMaxBlockSymbols = size_t{1} << 20;
 
-  // Sends the first `count` open symbols, counted in open_stats_, as a block.
-  void SendOpenBlock(size_t count);
+  // Sends the open block's first `count` symbols, whose counts are stats, as a block.
+  void SendOpenBlock(size_t count, const SymbolStats& stats);
 
   BlockWriter& writer_;
   BitWriter& out_;
+  size_t lookback_;
   std::vector<Symbol> open_;
-  SymbolStats open_stats_;  // counts of the open block (before the segment being added)
-  size_t open_cost_ = 0;    // FreshCost of open_stats_
+  SymbolStats open_stats_;  // counts of the open block
+  // The open block's last segments (at most lookback_): where each starts in open_, and
+  // its counts.
+  struct Segment {
+    size_t start;
+    SymbolStats stats;
+  };
+  std::vector<Segment> recent_;
   bool sent_any_ = false;
 };
 

@@ -20,9 +20,16 @@ enum class ParseKind { kLazy, kOptimal };
 struct LevelSettings {
   lz::MatchFinder::Settings finder;
   ParseKind parse;
+  // Input bytes per splitting segment: the granularity at which new tables may start. Each
+  // segment costs a few table builds to weigh, which the fast levels feel; the best level
+  // follows the changing content of executables (code, tables, debugging data) closely.
+  size_t segment_size;
+  size_t split_lookback;  // the most segments a table change may be moved back over
   uint32_t lazy_limit;        // lazy parse: shorter matches are weighed against the next byte's
   uint32_t insert_limit = 0;  // lazy parse: longer matches enter only their ends (0: all)
 };
+
+constexpr size_t kFastSegmentSize = size_t{256} << 10;
 
 constexpr auto kBuckets = lz::MatchFinder::Index::kBuckets;
 constexpr auto kChains = lz::MatchFinder::Index::kChains;
@@ -34,17 +41,12 @@ constexpr auto kChains = lz::MatchFinder::Index::kChains;
 // short-match tables, and the positions inside long matches (mostly runs and repeated
 // blocks that the bucket already holds) are not entered.
 constexpr LevelSettings kLevelSettings[] = {
-    {{15, 2, 16, false, kBuckets}, ParseKind::kLazy, 0, 16},  // -m1: greedy
-    {{15, 4, 24, false, kBuckets}, ParseKind::kLazy, 4, 32},  // -m2
-    {{16, 4, 32, false, kBuckets}, ParseKind::kLazy, 12, 32}, // -m3
-    {{18, 32, 96, true, kChains}, ParseKind::kOptimal, 0},    // -m4
-    {{18, 192, 192, true, kChains}, ParseKind::kOptimal, 0},  // -m5
+    {{15, 2, 16, false, kBuckets}, ParseKind::kLazy, kFastSegmentSize, 1, 0, 16},  // -m1: greedy
+    {{15, 4, 24, false, kBuckets}, ParseKind::kLazy, kFastSegmentSize, 1, 4, 32},  // -m2
+    {{16, 4, 32, false, kBuckets}, ParseKind::kLazy, kFastSegmentSize, 1, 12, 32}, // -m3
+    {{18, 32, 96, true, kChains}, ParseKind::kOptimal, size_t{64} << 10, 1, 0},    // -m4
+    {{18, 192, 192, true, kChains}, ParseKind::kOptimal, size_t{8} << 10, 8, 0},     // -m5
 };
-
-// Input bytes per splitting segment: the granularity at which new tables may start. Each
-// segment costs a few table builds to weigh, which the fast levels feel.
-constexpr size_t kFastSegmentSize = size_t{256} << 10;
-constexpr size_t kOptimalSegmentSize = size_t{64} << 10;
 
 const LevelSettings& SettingsFor(int level) {
   if (level < kLzFastestLevel || level > kLzBestLevel) {
@@ -71,7 +73,7 @@ class LzEncoderState {
     started_ = true;
     lz::BitWriter out;
     writer_.UseFilterDefinitions(&filters);
-    lz::BlockSplitter splitter(writer_, out);
+    lz::BlockSplitter splitter(writer_, out, settings_.split_lookback);
     std::vector<lz::Symbol>& symbols = splitter.open_symbols();
     lz::SymbolStats stats;
     size_t next_filter = 0;
@@ -80,9 +82,8 @@ class LzEncoderState {
       const uint32_t begin = finder_.Append(data + done, piece);
       const uint32_t end = begin + static_cast<uint32_t>(piece);
       for (uint32_t segment = begin; segment < end;) {
-        const size_t segment_size =
-            settings_.parse == ParseKind::kOptimal ? kOptimalSegmentSize : kFastSegmentSize;
-        uint32_t segment_end = static_cast<uint32_t>(std::min<size_t>(end, segment + segment_size));
+        uint32_t segment_end =
+            static_cast<uint32_t>(std::min<size_t>(end, segment + settings_.segment_size));
         const size_t segment_start = symbols.size();
         // A filtered range starts where the decoder stands when it reads the definition,
         // so the parse stops at each range and the definition leads the next segment.

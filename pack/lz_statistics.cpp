@@ -16,6 +16,11 @@ void AddTo(std::array<uint32_t, N>& into, const std::array<uint32_t, N>& from) {
 }
 
 template <size_t N>
+void SubtractFrom(std::array<uint32_t, N>& from, const std::array<uint32_t, N>& counts) {
+  for (size_t i = 0; i < N; ++i) from[i] -= counts[i];
+}
+
+template <size_t N>
 void HalveAll(std::array<uint32_t, N>& counts) {
   for (uint32_t& count : counts) count = (count + 1) / 2;
 }
@@ -64,6 +69,13 @@ void SymbolStats::Add(const SymbolStats& other) {
   AddTo(distance, other.distance);
   AddTo(low_offset, other.low_offset);
   AddTo(repeat_length, other.repeat_length);
+}
+
+void SymbolStats::Subtract(const SymbolStats& other) {
+  SubtractFrom(main, other.main);
+  SubtractFrom(distance, other.distance);
+  SubtractFrom(low_offset, other.low_offset);
+  SubtractFrom(repeat_length, other.repeat_length);
 }
 
 void SymbolStats::Halve() {

@@ -30,6 +30,8 @@ struct SymbolStats {
     }
   }
   void Add(const SymbolStats& other);
+  // Takes away counts that were added before.
+  void Subtract(const SymbolStats& other);
   void Halve();
 };
 

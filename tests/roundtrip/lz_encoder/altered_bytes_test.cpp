@@ -82,6 +82,15 @@ std::vector<Sample> Samples() {
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   const Bytes more = WordText(60000, 9);
   mixed.insert(mixed.end(), more.begin(), more.end());
+  // Text and records taking turns after 4 to 70 KB: new tables start one or more splitting
+  // segments before the point where the open block's tables stop paying.
+  Bytes turns;
+  uint32_t seed = 20;
+  for (size_t size : {4000, 12000, 20000, 40000, 70000, 9000, 30000}) {
+    const Bytes part = seed % 2 == 0 ? WordText(size, seed) : Records(size, seed);
+    turns.insert(turns.end(), part.begin(), part.end());
+    ++seed;
+  }
   return {{"empty", {}},
           {"one byte", {0x41}},
           {"two bytes", {0, 0}},
@@ -91,7 +100,8 @@ std::vector<Sample> Samples() {
           {"records", Records(50000, 3)},
           {"long runs", runs},
           {"aligned copies", AlignedCopies(1500, 12)},
-          {"text, noise, text (block splits)", mixed}};
+          {"text, noise, text (block splits)", mixed},
+          {"text and records by turns (table changes moved back)", turns}};
 }
 
 class EveryLevel : public testing::TestWithParam<int> {};

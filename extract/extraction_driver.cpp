@@ -54,19 +54,20 @@ const char16_t* WideOrNull(const char16_t* name) { return name[0] != 0 ? name : 
 bool KnownDecoderVersion(uint8_t version) { return version == kDecoderVersionA || version == kDecoderVersionB; }
 
 // The entry's names as they will be used on disk, each form neutralised on its own, since
-// either may be the one the system sees. False when nothing usable is left.
+// either may be the one the system sees. False when nothing usable is left, or when a form
+// grew past its buffer: cut short, it could end in a component that was never checked.
 bool SafeEntryNames(FileHeader& entry, char (&name)[MAX_NAME_UNITS], char16_t (&nameW)[MAX_NAME_UNITS]) {
   StrCopyBounded(name, entry.name, sizeof name);
   nameW[0] = 0;
   if (entry.Has(kUnicodeName)) {
     WStrCopyBounded(nameW, entry.name_w, MAX_NAME_UNITS);
-    MakeSafeEntryNameW(nameW, MAX_NAME_UNITS);
+    // A wide form with nothing left is empty and leaves the narrow form to be used.
+    if (!MakeSafeEntryNameW(nameW, MAX_NAME_UNITS) && nameW[0] != 0) return false;
     char converted[MAX_NAME_UNITS];
     if (nameW[0] != 0 && WideToAnsi(nameW, converted, sizeof converted) && NameIsAcceptable(converted))
       StrCopyBounded(name, converted, sizeof name);
   }
-  MakeSafeEntryName(name, sizeof name);
-  return name[0] != 0;
+  return MakeSafeEntryName(name, sizeof name);
 }
 
 // False when the destination and the name do not fit one name buffer: a name cut short

@@ -117,19 +117,29 @@ inline std::vector<std::string> FilesBelow(const std::string& folder) {
 
 namespace testarc {
 
+// Where output names start: behind an extraction path, or in the current folder as in the
+// module, which makes its destination the current folder and gives bare entry names.
+enum class Destination { ExtractPath, CurrentFolder };
+
 // Extracts (or tests) an archive into session.folder/out with the module's mask "*".
 struct ExtractionRun {
-  ExtractionRun(Session& session, const Bytes& archive, bool test_only = false, const char* name = "a.qel") {
+  ExtractionRun(Session& session, const Bytes& archive, bool test_only = false, const char* name = "a.qel",
+                Destination named_from = Destination::ExtractPath) {
     destination = session.folder + "/out";
     std::filesystem::create_directory(destination);
     const std::string path = session.Write(name, archive);
     ExtractOptions options;
     options.FileMasks.AddString("*", nullptr);
     options.AddArchiveName(path.c_str(), nullptr);
-    StrCopyBounded(options.ExtractPath, (destination + "/").c_str(), sizeof options.ExtractPath);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    if (named_from == Destination::CurrentFolder)
+      std::filesystem::current_path(destination);
+    else
+      StrCopyBounded(options.ExtractPath, (destination + "/").c_str(), sizeof options.ExtractPath);
     options.TestOnly = test_only;
     handled = RunExtractionWith(options);
     exit_code = ErrorState.ExitCode;
+    std::filesystem::current_path(saved);
   }
   std::string Path(const std::string& relative) const { return destination + "/" + relative; }
   std::vector<std::string> Files() const { return FilesBelow(destination); }

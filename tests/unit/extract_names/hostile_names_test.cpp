@@ -92,19 +92,35 @@ TEST(HostileNames, NamesWithNothingUsableAreNotCreated) {
   EXPECT_EQ(FilesBelow(session.folder).size(), 3u);  // a.qel, out/, out/fine.txt
 }
 
-TEST(HostileNames, NameThatDoesNotFitBehindTheDestinationIsNotCut) {
-  Session session;
-  // Cut to the name buffer, "..x" could be left as ".." at the end: such a name is refused.
-  std::string name;
-  while (name.size() < 1000) name += std::string(60, 'd') + "\\";
-  name += "..x";
-  Entry entry;
-  entry.name = name;
-  entry.data = ToBytes("payload");
-  ExtractionRun run(session, Archive({BuildEntry(entry)}));
-  EXPECT_TRUE(run.Files().empty());
-  EXPECT_EQ(run.exit_code, 9);
-  EXPECT_EQ(session.host.errors.size(), 1u) << session.host.AllErrors();
+// A name cut to fit a buffer could end in a component other than the one that was checked.
+TEST(HostileNames, NameThatDoesNotFitIsNotCut) {
+  struct CutCase {
+    std::string name;
+    Destination named_from;
+    const char* why;
+  };
+  std::string behind_destination;
+  while (behind_destination.size() < 1000) behind_destination += std::string(60, 'd') + "\\";
+  behind_destination += "..x";
+  // Made safe, every NUL grows to _NUL, and the name reaches the end of the name buffer
+  // exactly after "CON" of the last component "CONX".
+  std::string grown = std::string(19, 'd');
+  for (int i = 0; i < 200; i++) grown += "\\NUL";
+  grown += "\\CONX";
+  const std::vector<CutCase> cases = {
+      {behind_destination, Destination::ExtractPath, "cut behind the destination, ..x could end as .."},
+      {grown, Destination::CurrentFolder, "grown by the device prefixes, CONX could end as CON"},
+  };
+  for (const CutCase& c : cases) {
+    Session session;
+    Entry entry;
+    entry.name = c.name;
+    entry.data = ToBytes("payload");
+    ExtractionRun run(session, Archive({BuildEntry(entry)}), false, "a.qel", c.named_from);
+    EXPECT_EQ(FilesBelow(session.folder + "/out").size(), 0u) << c.why;
+    EXPECT_EQ(run.exit_code, 9) << c.why;
+    EXPECT_EQ(session.host.errors.size(), 1u) << c.why << ": " << session.host.AllErrors();
+  }
 }
 
 TEST(HostileNames, BadCharactersGetOneRetryWithUnderscores) {

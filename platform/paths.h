@@ -35,10 +35,11 @@ char16_t* SafeRelativePathW(char16_t* path, char16_t* dest);
 // The whole neutralisation of an entry name, run before any file is opened for it:
 // SafeRelativePath, then per component: components made only of dots and blanks are
 // dropped (Windows would resolve them to the parent), a colon becomes '_' (no drive or
-// stream syntax), and a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with
-// or without extension or trailing dots/blanks) gets a '_' in front. Works in place
-// in a buffer of `capacity` bytes (units); returns false when nothing usable is left
-// (the name is then empty) or a grown name had to be cut.
+// stream syntax), and a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, the
+// digits also as superscripts one to three, with or without extension or trailing
+// dots/blanks) gets a '_' in front. Works in place in a buffer of `capacity` bytes
+// (units); returns false when nothing usable is left (the name is then empty) or a
+// grown name had to be cut.
 bool MakeSafeEntryName(char* name, size_t capacity);
 bool MakeSafeEntryNameW(char16_t* name, size_t capacityUnits);
 // Whether one path component (up to its end or the next separator) names a device.

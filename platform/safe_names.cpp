@@ -1,6 +1,8 @@
 // Neutralising archive entry names before they reach the file system: whatever an
 // archive says, the result is a relative path below the destination that names no
 // device, no drive, no stream and no parent folder.
+#include <type_traits>
+
 #include "platform/paths.h"
 #include "platform/strings.h"
 
@@ -9,6 +11,14 @@ namespace {
 template <typename Char>
 Char AsciiUpper(Char c) {
   return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
+// Windows takes the superscripts one to three (0xB9, 0xB2, 0xB3 in code page 1252 and in
+// UTF-16) for device digits as well, so COM\xB9 names a port like COM1.
+template <typename Char>
+bool IsDeviceDigit(Char c) {
+  const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
+  return (unit >= '1' && unit <= '9') || unit == 0xB9 || unit == 0xB2 || unit == 0xB3;
 }
 
 // One component: from `component` to the terminator or the next separator.
@@ -23,7 +33,7 @@ bool IsReservedDevice(const Char* component) {
   for (size_t i = 0; i < 3; i++) upper[i] = AsciiUpper(component[i]);
   auto is = [&](const char* word) { return upper[0] == word[0] && upper[1] == word[1] && upper[2] == word[2]; };
   if (length == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
-  return (is("COM") || is("LPT")) && component[3] >= '1' && component[3] <= '9';
+  return (is("COM") || is("LPT")) && IsDeviceDigit(component[3]);
 }
 
 // Narrow names step over double-byte characters, whose trail byte may look like a

@@ -73,6 +73,11 @@ TEST(MakeSafeEntryName, NeutralisesDevicesStreamsAndDotComponents) {
       {"Prn.tar.gz", "_Prn.tar.gz"},
       {"COM9", "_COM9"},
       {"COM0", "COM0"},
+      // Superscript one to three (code page 1252) count as device digits too.
+      {"COM\xB9", "_COM\xB9"},
+      {"lpt\xB2.txt", "_lpt\xB2.txt"},
+      {"dir\\Com\xB3 .log", "dir\\_Com\xB3 .log"},
+      {"COM\xB4", "COM\xB4"},
       {"COM10", "COM10"},
       {"CONSOLE", "CONSOLE"},
       {"NULL.txt", "NULL.txt"},
@@ -109,9 +114,22 @@ TEST(MakeSafeEntryName, CutsAGrownNameAtTheBufferAndSaysSo) {
 }
 
 TEST(MakeSafeEntryNameW, NeutralisesTheWideForm) {
-  char16_t buffer[MAX_NAME_UNITS] = u"C:\\..\\\u00fcber\\lpt3.txt:x";
-  EXPECT_TRUE(MakeSafeEntryNameW(buffer, MAX_NAME_UNITS));
-  EXPECT_EQ(std::u16string(buffer), u"\u00fcber\\_lpt3.txt_x");
+  struct WideCase {
+    const char16_t* input;
+    const char16_t* expected;
+  };
+  const WideCase cases[] = {
+      {u"C:\\..\\\u00fcber\\lpt3.txt:x", u"\u00fcber\\_lpt3.txt_x"},
+      {u"d\\COM\u00b9.txt", u"d\\_COM\u00b9.txt"},
+      {u"LPT\u00b3", u"_LPT\u00b3"},
+      {u"LPT\u2074", u"LPT\u2074"},  // superscript four is no device digit
+  };
+  for (const WideCase& c : cases) {
+    char16_t buffer[MAX_NAME_UNITS] = {};
+    std::u16string(c.input).copy(buffer, MAX_NAME_UNITS - 1);
+    EXPECT_TRUE(MakeSafeEntryNameW(buffer, MAX_NAME_UNITS));
+    EXPECT_EQ(std::u16string(buffer), c.expected);
+  }
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -231,6 +231,13 @@ int32_t ArchiveReader::ReadNextHeader() {
   }
   computed_header_crc = static_cast<uint16_t>(~header.HeaderCrc(header.filled));
   current_type = prefix.block_type;
+  // Entries check their CRC above and the main header is checked by LocateArchive. A block
+  // of any other type is skipped or ends the walk, so one flipped bit in a file header's
+  // type would lose that entry, or every entry after it, without a word: its CRC must match.
+  const bool checked_elsewhere =
+      prefix.block_type == kMainBlock || prefix.block_type == kFileBlock || prefix.block_type == kSubBlock;
+  if (!decrypt && !checked_elsewhere && computed_header_crc != prefix.header_crc)
+    ReportCorruptHeader(Exit::Warning);
 
   if (decrypt) {
     next_block = AddPosition(next_block, header.Padding() + kSaltSize);

@@ -35,6 +35,12 @@ Bytes Truncated(Bytes bytes, size_t drop) {
   return bytes;
 }
 
+// A block whose type byte was hit, its CRC left as it was.
+Bytes WithType(Bytes block, uint8_t type) {
+  block[2] = type;
+  return block;
+}
+
 std::vector<DamageCase> Cases() {
   Entry file;
   file.name = "f.txt";
@@ -49,6 +55,11 @@ std::vector<DamageCase> Cases() {
   BlockSpec tiny;  // header_size below 7
   tiny.type = 0x74;
   tiny.header_size_override = 5;
+  BlockSpec unknown;  // a type the walk skips, intact
+  unknown.type = 0x77;
+  unknown.body = Bytes(6, 0x11);
+  const Bytes entry = BuildEntry(file);
+  const char* const corrupt = "The file \"???\" header is corrupt";
   const Bytes complete = Archive({BuildEntry(file)});
   return {
       {"complete", complete, 1, nullptr, 0, false},
@@ -61,6 +72,11 @@ std::vector<DamageCase> Cases() {
       {"sub-block crc", Archive({BuildEntry(bad_sub)}), 1, "The file \"ACL- ???\" header is corrupt", 1, true},
       {"sign-bit packed size", Archive({BuildEntry(huge)}), 1, "Unexpected end of archive", 1, false},
       {"garbage after the main header", Archive({Bytes(3, 0xEE)}), 0, "The file \"???\" header is corrupt", 3, true},
+      {"unknown block type, intact", Archive({BuildBlock(unknown), entry}), 2, nullptr, 0, false},
+      // One flipped bit in a file header's type: the entry is skipped, never silently.
+      {"file type hit into an unknown one", Archive({WithType(entry, 0x34), entry}), 2, corrupt, 1, true},
+      {"file type hit into authenticity", Archive({WithType(entry, 0x76), entry}), 2, corrupt, 1, true},
+      {"file type hit into an old comment", Archive({WithType(entry, 0x75), entry}), 2, corrupt, 1, true},
   };
 }
 

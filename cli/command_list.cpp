@@ -16,6 +16,7 @@
 #include "pack/pack_error.h"
 #include "pack/text_encoding.h"
 #include "shell/error_state.h"
+#include "ui/console/terminal_text.h"
 
 using namespace qel_format;
 
@@ -60,11 +61,14 @@ std::string FlagWords(const FileHeader& entry) {
 
 void PrintEntry(const FileHeader& entry) {
   const TimeRecord& t = entry.mod_time;
-  std::printf("%12" PRId64 " %12" PRId64 "  %04d-%02d-%02d %02d:%02d:%02d.%07d  %s  %-8s %-10s %s\n",
+  std::printf("%12" PRId64 " %12" PRId64 "  %04d-%02d-%02d %02d:%02d:%02d.%07d  %s  %-8s %-10s ",
               entry.full_unpacked_size, entry.full_packed_size, static_cast<int>(t.Year), static_cast<int>(t.Month),
               static_cast<int>(t.Day), static_cast<int>(t.Hour), static_cast<int>(t.Minute),
               static_cast<int>(t.Second), static_cast<int>(t.Remainder), AttributeLetters(entry).c_str(),
-              MethodName(entry).c_str(), FlagWords(entry).c_str(), EntryName(entry).c_str());
+              MethodName(entry).c_str(), FlagWords(entry).c_str());
+  const std::string name = EntryName(entry);
+  WriteTerminalText(stdout, name.data(), name.size(), false);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ int RunList(const CommandContext& context) {
   DynArray<uint8_t> comment;
   if (reader.LoadComment(comment)) {
     std::printf("Comment:\n");
-    std::fwrite(comment.Items, 1, static_cast<size_t>(comment.Count), stdout);
+    WriteTerminalText(stdout, reinterpret_cast<const char*>(comment.Items), static_cast<size_t>(comment.Count), true);
     std::printf("\n\n");
   }
   std::printf("%12s %12s  %-27s  %-5s  %-8s %-10s %s\n", "Size", "Packed", "Modified", "Attr", "Method", "Flags", "Name");

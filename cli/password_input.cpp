@@ -7,6 +7,7 @@
 #include "crypt/secure_wipe.h"
 #include "extract/extract_options.h"
 #include "pack/path_text.h"
+#include "ui/console/terminal_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -155,6 +156,8 @@ bool TakePassword(const std::optional<std::string>& file, ExtractOptions& option
 }
 
 bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name) {
-  std::fprintf(stderr, "%s is encrypted.\n", shown_name != nullptr ? shown_name : "The archive");
+  const char* shown = shown_name != nullptr ? shown_name : "The archive";
+  WriteTerminalText(stderr, shown, std::strlen(shown), false);  // an entry name from the archive
+  std::fprintf(stderr, " is encrypted.\n");
   return ReadPasswordInto(std::nullopt, answer, size);
 }

@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/process.h"
 #include "shell/run_state.h"
+#include "ui/console/terminal_text.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ void ConsoleHost::ClearProgressLine() {
 void ConsoleHost::AppendLogLine(bool isError, const char* text) {
   ClearProgressLine();
   FILE* out = isError ? stderr : stdout;
-  fputs(text, out);
+  // Log lines carry entry names from the archive.
+  WriteTerminalText(out, text, strlen(text), false);
   fputc('\n', out);
   fflush(out);
 }
@@ -66,7 +69,9 @@ bool ConsoleHost::AskWriteRetry(const char* message, const char* caption) {
   ClearProgressLine();
   bool retry = RetryWrites && RetriesLeft > 0;
   if (retry) RetriesLeft--;
-  fprintf(stderr, "%s: %s (%s)\n", caption, message, retry ? "retrying" : "cancelled");
+  fprintf(stderr, "%s: ", caption);
+  WriteTerminalText(stderr, message, strlen(message), false);  // names the output file
+  fprintf(stderr, " (%s)\n", retry ? "retrying" : "cancelled");
   fflush(stderr);
   return retry;
 }

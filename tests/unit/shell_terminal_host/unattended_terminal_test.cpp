@@ -1,6 +1,6 @@
 // The terminal host when nobody watches: lines go to the right stream, no progress line
-// is drawn into a file, a full disk cannot make the retry answer loop forever, and
-// Ctrl+C turns into a cancel request at the next pump.
+// is drawn into a file, a full disk cannot make the retry answer loop forever, Ctrl+C
+// turns into a cancel request at the next pump, and archive text cannot drive the terminal.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +9,7 @@
 #include "shell/error_state.h"
 #include "shell/run_state.h"
 #include "ui/console/console_host.h"
+#include "ui/console/terminal_text.h"
 
 namespace {
 
@@ -24,6 +25,34 @@ TEST(UnattendedTerminal, LogLinesGoToStdoutAndErrorsToStderr) {
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "Extracting a.txt\n");
   EXPECT_EQ(err, "CRC failed in a.txt\n");
+}
+
+// Entry names and comments come from the archive: their control characters must not reach
+// the terminal, where they would set the title, move the cursor or rewrite the line.
+TEST(UnattendedTerminal, ControlCharactersFromArchivesAreShownAsQuestionMarks) {
+  struct Case {
+    std::string text;
+    bool keep_layout;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Extracting a\x1b]0;title\x07.txt", false, "Extracting a?]0;title?.txt"},
+      {"Extracting hidden\rshown.txt", false, "Extracting hidden?shown.txt"},
+      {"Extracting \x7f\b\n\t.txt", false, "Extracting ????.txt"},
+      {"Extracting caf\xc3\xa9 \xe9.txt", false, "Extracting caf\xc3\xa9 \xe9.txt"},
+      {"line one\r\n\tline two\x1b[2J", true, "line one\r\n\tline two?[2J"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStdout();
+    WriteTerminalText(stdout, c.text.data(), c.text.size(), c.keep_layout);
+    fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.shown);
+    if (c.keep_layout) continue;
+    ConsoleHost host(false);
+    ::testing::internal::CaptureStdout();
+    host.AppendLogLine(false, c.text.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.shown + "\n");
+  }
 }
 
 TEST(UnattendedTerminal, WriteRetriesAreBounded) {

@@ -153,6 +153,7 @@ bool ArchiveReader::EndBlockExcused() {
 
 int32_t ArchiveReader::ReadNextHeader() {
   block_start = Position();
+  block_damaged = false;
   const bool decrypt = headers_encrypted && block_start >= static_cast<int64_t>(archive_start) + kFirstBlockOffset;
   if (decrypt) {
     if (ReadBlock(header_salt, kSaltSize) < kSaltSize) return 0;
@@ -236,8 +237,8 @@ int32_t ArchiveReader::ReadNextHeader() {
   // type would lose that entry, or every entry after it, without a word: its CRC must match.
   const bool checked_elsewhere =
       prefix.block_type == kMainBlock || prefix.block_type == kFileBlock || prefix.block_type == kSubBlock;
-  if (!decrypt && !checked_elsewhere && computed_header_crc != prefix.header_crc)
-    ReportCorruptHeader(Exit::Warning);
+  block_damaged = !decrypt && !checked_elsewhere && computed_header_crc != prefix.header_crc;
+  if (block_damaged) ReportCorruptHeader(Exit::Warning);
 
   if (decrypt) {
     next_block = AddPosition(next_block, header.Padding() + kSaltSize);

@@ -56,6 +56,9 @@ class ArchiveReader : public DiskFile {
   bool has_comment = false;
   bool headers_encrypted = false;
   bool broken_header = false;
+  // The current block has no check of its own (neither entry nor main header) and its
+  // header CRC does not match: whatever its type says cannot be trusted.
+  bool block_damaged = false;
   uint8_t header_salt[8] = {};
   AesContext header_cipher;
   DataPipeline sub_pipeline;

@@ -281,7 +281,8 @@ bool ExtractEntry(Extractor& x, ArchiveReader& reader, int32_t header_size) {
       return ExtractFileEntry(x, reader);
     case kOldAuthBlock:
     case kOldAuthBlock2:
-      x.SignatureFound = true;
+      // A damaged header may be a file entry whose type was hit: it ends nothing.
+      if (!reader.block_damaged) x.SignatureFound = true;
       break;
     case kSubBlock:
       if (StrCompare(reader.sub_header.name, "AV") == 0) x.SignatureFound = true;

@@ -105,6 +105,34 @@ TEST(BrokenEntries, KeptBrokenFileHoldsOnlyWhatWasWritten) {
   EXPECT_EQ(ErrorState.ExitCode, 3);
 }
 
+// A file header whose type byte was hit reads as a block of another type; an authenticity
+// block ends the archive only when its header is intact, so damage loses nothing more.
+TEST(BrokenEntries, FileHeaderWithADamagedTypeLosesOnlyItself) {
+  struct TypeCase {
+    uint8_t type;
+    bool damaged;  // false: a real authenticity block with a matching CRC
+    std::vector<std::string> files;
+    int exit_code;
+  };
+  const TypeCase cases[] = {
+      {0x76, true, {"a.txt", "c.txt"}, 1},
+      {0x79, true, {"a.txt", "c.txt"}, 1},
+      {0x34, true, {"a.txt", "c.txt"}, 1},
+      {0x76, false, {"a.txt"}, 0},
+  };
+  for (const TypeCase& c : cases) {
+    Session session;
+    Entry middle = Stored("b.txt", "b");
+    if (!c.damaged) middle.type = c.type;  // built with this type: its CRC matches
+    Bytes block = BuildEntry(middle);
+    block[2] = c.type;  // for a damaged one: the type hit after the CRC was made
+    ExtractionRun run(session, Archive({BuildEntry(Stored("a.txt", "a")), block, BuildEntry(Stored("c.txt", "c"))}));
+    EXPECT_EQ(run.Files(), c.files) << int{c.type} << " damaged " << c.damaged;
+    EXPECT_EQ(run.exit_code, c.exit_code) << int{c.type} << ": " << session.host.AllErrors();
+    EXPECT_EQ(session.host.HasError("The file \"???\" header is corrupt"), c.damaged) << int{c.type};
+  }
+}
+
 TEST(BrokenEntries, TestModeReportsTheSameFailuresAndWritesNothing) {
   for (const BrokenCase& c : BrokenCases()) {
     if (c.entry.packed_size == 100) continue;

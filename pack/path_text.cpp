@@ -27,11 +27,17 @@ std::filesystem::path PathFromUtf8(const std::string& text) {
 #endif
 }
 
+// Read through istream::read, which turns a failed read (a folder opens but cannot be
+// read) into badbit, where the buffer iterators let the library's exception escape.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, PackFailure& failure) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  char chunk[1 << 16];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  }
+  if (in.bad() || !in.eof()) {
     failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
     return std::nullopt;
   }

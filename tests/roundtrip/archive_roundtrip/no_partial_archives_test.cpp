@@ -58,6 +58,24 @@ TEST(NoPartialArchives, SfxOfSomethingThatIsNoArchive) {
   EXPECT_FALSE(fs::exists(root / "setup.exe"));
 }
 
+TEST(NoPartialArchives, FolderGivenWhereAFileBelongsIsAnOpenError) {
+  const fs::path root = FreshFolder("folder-as-file");
+  WriteBytes(root / "a.txt", "a");
+  WriteBytes(root / "module.exe", std::string(100, 'M'));
+  fs::create_directories(root / "folder");
+  ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, root).exit_code, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sfx", "folder", "plain.qel", "setup.exe"},
+           {"sfx", "--lang", "folder", "module.exe", "plain.qel", "setup.exe"},
+           {"a", "--sfx", "folder", "setup.exe", "a.txt"},
+           {"a", "--comment", "folder", "setup.exe", "a.txt"}}) {
+    const QelRun run = RunQel(args, root);
+    EXPECT_EQ(run.exit_code, 6) << args[1] << run.output;
+    EXPECT_NE(run.output.find("Cannot open folder"), std::string::npos) << args[1] << run.output;
+  }
+  EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "module.exe", "folder", "plain.qel"}));
+}
+
 TEST(NoPartialArchives, ArchiveInsideItsOwnInputIsNotStored) {
   const fs::path root = FreshFolder("self-inclusion");
   WriteBytes(root / "in" / "a.txt", "a");

@@ -36,7 +36,11 @@ class Scanner {
   bool Add(const fs::path& source, const std::string& entry_prefix, bool given_by_user) {
     const std::optional<FileMetadata> meta = ReadFileMetadata(source, failure_);
     if (!meta) return false;
-    if (IsExcluded(source)) return true;
+    if (IsExcluded(source)) {
+      // Named on purpose: packing on would replace that very file with the archive.
+      if (given_by_user) failure_.Set(kExitFatal, PathToUtf8(source) + " is the archive being written");
+      return !given_by_user;
+    }
     if (meta->is_directory && meta->is_link && !given_by_user) {
       scan_.warnings.push_back("not following the folder link " + PathToUtf8(source));
       return true;

@@ -86,6 +86,25 @@ TEST(NoPartialArchives, ArchiveInsideItsOwnInputIsNotStored) {
   EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
 }
 
+TEST(NoPartialArchives, ArchiveNamedAmongTheInputsIsRefused) {
+  const fs::path root = FreshFolder("archive-as-input");
+  WriteBytes(root / "notes.txt", "precious");
+  WriteBytes(root / "b.txt", "b");
+  fs::create_directories(root / "sub");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"a", "notes.txt", "notes.txt"},
+           {"a", "notes.txt", "b.txt", "./notes.txt"},
+           {"a", "notes.txt", "sub/../notes.txt"},
+           {"a", "-C", "sub", "notes.txt", "../notes.txt"}}) {
+    const QelRun run = RunQel(args, root);
+    EXPECT_EQ(run.exit_code, 2) << args.back() << run.output;
+    EXPECT_NE(run.output.find("notes.txt is the archive being written"), std::string::npos) << run.output;
+    const std::vector<uint8_t> kept = ReadBytes(root / "notes.txt");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious") << args.back();
+  }
+  EXPECT_TRUE(OnlyTheseFiles(root, {"notes.txt", "b.txt", "sub"}));
+}
+
 TEST(NoPartialArchives, BaseFolderOptionNamesEntriesFromThere) {
   const fs::path root = FreshFolder("base-folder");
   WriteBytes(root / "stage" / "bin" / "app.exe", "app");

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "pack/path_text.h"
@@ -44,6 +45,20 @@ extern "C" void RemovePendingAndExit(int) {
   std::_Exit(kExitUserBreak);
 }
 
+// The file the new one replaces: the target itself, or the file a linked target leads
+// to, so the link survives. Nothing for a pipe, a device, a folder or a dangling link,
+// which renaming over would destroy or turn into a plain file.
+std::optional<std::filesystem::path> FileToReplace(const std::filesystem::path& target) {
+  std::error_code ec;
+  const std::filesystem::file_status own = std::filesystem::symlink_status(target, ec);
+  if (own.type() == std::filesystem::file_type::not_found) return target;
+  ec.clear();
+  const std::filesystem::path file =
+      std::filesystem::is_symlink(own) ? std::filesystem::canonical(target, ec) : target;
+  if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  return file;
+}
+
 }  // namespace
 
 void ReplacingOutput::RemoveUnfinishedOnInterrupt() {
@@ -60,12 +75,18 @@ ReplacingOutput::~ReplacingOutput() {
 }
 
 bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& failure) {
-  target_ = target;
-  temporary_ = target;
+  shown_name_ = PathToUtf8(target);
+  const std::optional<std::filesystem::path> file = FileToReplace(target);
+  if (!file) {
+    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
+    return false;
+  }
+  target_ = *file;
+  temporary_ = target_;
   temporary_ += PathFromUtf8(".qeltmp" + std::to_string(QEL_PROCESS_ID()));
   stream_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, PathToUtf8(target)));
+    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
     temporary_.clear();
     return false;
   }
@@ -76,14 +97,14 @@ bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& fai
 bool ReplacingOutput::Commit(PackFailure& failure) {
   stream_.close();
   if (!stream_) {
-    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(target_)));
+    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, shown_name_));
     return false;
   }
   pending = 0;
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
   if (ec) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, PathToUtf8(target_)));
+    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
     return false;
   }
   committed_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "pack/pack_error.h"
 
@@ -16,7 +17,8 @@ class ReplacingOutput {
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
   ~ReplacingOutput();
 
-  // Failure code 9 when the temporary file cannot be created.
+  // Failure code 9 when the temporary file cannot be created or target exists but is no
+  // regular file; a target that is a link to a file replaces the linked file.
   bool Open(const std::filesystem::path& target, PackFailure& failure);
   std::ofstream& Stream() { return stream_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
@@ -27,6 +29,7 @@ class ReplacingOutput {
   static void RemoveUnfinishedOnInterrupt();
 
  private:
+  std::string shown_name_;  // the target as given, for messages
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   std::ofstream stream_;

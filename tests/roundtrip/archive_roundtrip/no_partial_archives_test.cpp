@@ -149,6 +149,44 @@ TEST(NoPartialArchives, PipesArePassedOverWithoutHanging) {
   EXPECT_EQ(RunQel({"t", "out.qel"}, root).exit_code, 0);
 }
 
+TEST(NoPartialArchives, OutputThroughALinkReplacesTheLinkedFile) {
+  const fs::path root = FreshFolder("output-link");
+  WriteBytes(root / "a.txt", "a");
+  WriteBytes(root / "module.exe", std::string(100, 'M'));
+  ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, root).exit_code, 0);
+  WriteBytes(root / "real" / "out.bin", "old");
+  fs::create_symlink("real/out.bin", root / "link.bin");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"a", "link.bin", "a.txt"}, {"sfx", "module.exe", "plain.qel", "link.bin"}}) {
+    const QelRun run = RunQel(args, root);
+    EXPECT_EQ(run.exit_code, 0) << args[0] << run.output;
+    EXPECT_TRUE(fs::is_symlink(root / "link.bin")) << args[0];
+    EXPECT_EQ(RunQel({"t", "real/out.bin"}, root).exit_code, 0) << args[0];
+  }
+  EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "module.exe", "plain.qel", "real", "link.bin"}));
+  EXPECT_TRUE(OnlyTheseFiles(root / "real", {"out.bin"}));
+}
+
+TEST(NoPartialArchives, OutputOntoAPipeOrADanglingLinkIsRefused) {
+  const fs::path root = FreshFolder("output-special");
+  WriteBytes(root / "a.txt", "a");
+  WriteBytes(root / "module.exe", std::string(100, 'M'));
+  ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, root).exit_code, 0);
+  ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("nowhere/out.qel", root / "dangling");
+  for (const char* target : {"pipe", "dangling"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"a", target, "a.txt"}, {"sfx", "module.exe", "plain.qel", target}}) {
+      const QelRun run = RunQel(args, root);
+      EXPECT_EQ(run.exit_code, 9) << target << " " << args[0] << run.output;
+      EXPECT_NE(run.output.find("Cannot create"), std::string::npos) << run.output;
+    }
+  }
+  EXPECT_EQ(fs::symlink_status(root / "pipe").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(root / "dangling"));
+  EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "module.exe", "plain.qel", "pipe", "dangling"}));
+}
+
 TEST(NoPartialArchives, InterruptRemovesTheUnfinishedArchive) {
   const fs::path root = FreshFolder("interrupt");
   WriteBytes(root / "big", "");

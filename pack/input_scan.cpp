@@ -34,8 +34,18 @@ class Scanner {
   }
 
   bool Add(const fs::path& source, const std::string& entry_prefix, bool given_by_user) {
-    const std::optional<FileMetadata> meta = ReadFileMetadata(source, failure_);
-    if (!meta) return false;
+    PackFailure unreadable;
+    const std::optional<FileMetadata> meta = ReadFileMetadata(source, unreadable);
+    if (!meta) {
+      // Inside a folder a link leading nowhere holds nothing to store; named by the
+      // user it is as missing as any other absent path.
+      if (!given_by_user && IsDanglingLink(source)) {
+        scan_.warnings.push_back("passing over the link " + PathToUtf8(source) + ": it leads nowhere");
+        return true;
+      }
+      failure_.Set(unreadable.exit_code, unreadable.message);
+      return false;
+    }
     if (IsExcluded(source)) {
       // Named on purpose: packing on would replace that very file with the archive.
       if (given_by_user) failure_.Set(kExitFatal, PathToUtf8(source) + " is the archive being written");
@@ -54,6 +64,13 @@ class Scanner {
   }
 
  private:
+  static bool IsDanglingLink(const fs::path& source) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(source, ec))) return false;
+    const fs::file_status target = fs::status(source, ec);
+    return target.type() == fs::file_type::not_found || ec == std::errc::too_many_symbolic_link_levels;
+  }
+
   bool IsExcluded(const fs::path& source) const {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(source, ec);

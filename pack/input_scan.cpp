@@ -1,6 +1,7 @@
 // Directory walk with error codes only (the writer has no exceptions). Links to
-// folders are not followed, so a walk cannot loop; devices and pipes are passed over,
-// so reading them cannot hang.
+// folders are not followed, so a walk cannot loop; links to files are followed only
+// within the folder being walked; devices and pipes are passed over, so reading them
+// cannot hang.
 #include "pack/input_scan.h"
 
 #include <algorithm>
@@ -46,6 +47,14 @@ class Scanner {
       failure_.Set(unreadable.exit_code, unreadable.message);
       return false;
     }
+    if (given_by_user) {
+      std::error_code ec;
+      packed_root_ = fs::canonical(source, ec);
+    } else if (meta->is_link && !meta->is_directory && LeadsOutsidePackedRoot(source)) {
+      scan_.warnings.push_back("passing over the link " + PathToUtf8(source) + ": it leads outside " +
+                               PathToUtf8(packed_root_));
+      return true;
+    }
     if (IsExcluded(source)) {
       // Named on purpose: packing on would replace that very file with the archive.
       if (given_by_user) failure_.Set(kExitFatal, PathToUtf8(source) + " is the archive being written");
@@ -69,6 +78,16 @@ class Scanner {
     if (!fs::is_symlink(fs::symlink_status(source, ec))) return false;
     const fs::file_status target = fs::status(source, ec);
     return target.type() == fs::file_type::not_found || ec == std::errc::too_many_symbolic_link_levels;
+  }
+
+  // A folder's links bring in only files of that folder: packing a tree must not carry
+  // along whatever a link in it points to elsewhere on the machine.
+  bool LeadsOutsidePackedRoot(const fs::path& source) const {
+    std::error_code ec;
+    const fs::path file = fs::canonical(source, ec);
+    if (ec || packed_root_.empty()) return true;
+    return std::mismatch(packed_root_.begin(), packed_root_.end(), file.begin(), file.end()).first !=
+           packed_root_.end();
   }
 
   bool IsExcluded(const fs::path& source) const {
@@ -111,6 +130,7 @@ class Scanner {
   InputScan& scan_;
   PackFailure& failure_;
   std::vector<fs::path> excluded_;
+  fs::path packed_root_;  // the command-line path being walked, links resolved
   std::set<std::u16string> names_;
 };
 

@@ -1,6 +1,6 @@
-// Catches links in a packed tree that stop the run: a link leading nowhere is passed
-// over with a warning, a file link is stored as its file, folder links are never
-// followed.
+// Catches links in a packed tree that stop the run or carry in what lies elsewhere: a
+// link leading nowhere is passed over with a warning, a file link is stored as its file
+// only while that file lies inside the packed folder, folder links are never followed.
 #include <gtest/gtest.h>
 
 #include "qel_runner.h"
@@ -14,7 +14,7 @@ struct Link {
   bool stored;
 };
 
-TEST(LinkedSourceTrees, FileLinksStoredOthersPassedOver) {
+TEST(LinkedSourceTrees, LinksAreStoredOnlyWhenTheyStayInside) {
   const fs::path root = FreshFolder("linked-tree");
   WriteBytes(root / "src" / "a.txt", "a");
   WriteBytes(root / "src" / "sub" / "s.txt", "s");
@@ -22,6 +22,8 @@ TEST(LinkedSourceTrees, FileLinksStoredOthersPassedOver) {
   const Link links[] = {
       {"src/same-folder.txt", "a.txt", true},
       {"src/sub/up-and-back.txt", "../../src/a.txt", true},
+      {"src/outside.txt", "../elsewhere/secret.txt", false},
+      {"src/absolute-outside.txt", (root / "elsewhere" / "secret.txt").string(), false},
       {"src/dangling.txt", "nowhere.txt", false},
       {"src/itself.txt", "itself.txt", false},
       {"src/folder-link", "sub", false},

@@ -1,11 +1,13 @@
 // The marker is looked for exactly where readers look: at offset 0, or from offset 7 in
-// the first 512 KB, so whatever this copies is what an installer will open.
+// the first 512 KB, so whatever this copies is what an installer will open; a valid
+// main header must follow it.
 #include "pack/installer_assembly.h"
 
 #include <algorithm>
 #include <fstream>
 
 #include "pack/archive_blocks.h"
+#include "pack/header_bytes.h"
 #include "pack/pack_messages.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
@@ -25,6 +27,23 @@ std::optional<uint64_t> FindMarker(const std::vector<uint8_t>& head) {
   return static_cast<uint64_t>(found - head.begin());
 }
 
+// Every main header holds at least its CRC, type, flags, size and six reserved bytes.
+constexpr size_t kMinMainHeaderSize = 13;
+// Room after the search window for the main header of a marker found at its very end.
+constexpr size_t kMainHeaderRoom = 64;
+
+// Seven matching bytes are not yet an archive: a complete main header with its own CRC
+// must follow, or the installer would report damage only on the user's machine.
+bool MainHeaderFollows(const std::vector<uint8_t>& head, uint64_t marker) {
+  const size_t at = static_cast<size_t>(marker) + kMarker.size();
+  if (head.size() < at + kMinMainHeaderSize || head[at + 2] != kMainBlock) return false;
+  const size_t size = head[at + 5] | static_cast<size_t>(head[at + 6]) << 8;
+  if (size < kMinMainHeaderSize || head.size() < at + size) return false;
+  const std::vector<uint8_t> header(head.begin() + static_cast<std::ptrdiff_t>(at),
+                                    head.begin() + static_cast<std::ptrdiff_t>(at + size));
+  return HeaderCrc16(header) == (head[at] | head[at + 1] << 8);
+}
+
 }  // namespace
 
 bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
@@ -34,11 +53,11 @@ bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
     failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
     return false;
   }
-  std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow));
-  in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kSearchWindow));
+  std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow + kMainHeaderRoom));
+  in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kSearchWindow + kMainHeaderRoom));
   chunk.resize(static_cast<size_t>(in.gcount()));
   const std::optional<uint64_t> marker = FindMarker(chunk);
-  if (!marker) {
+  if (!marker || !MainHeaderFollows(chunk, *marker)) {
     failure.Set(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
     return false;
   }

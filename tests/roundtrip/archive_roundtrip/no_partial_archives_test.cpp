@@ -52,10 +52,24 @@ TEST(NoPartialArchives, RefusedStubsCreateNothing) {
 TEST(NoPartialArchives, SfxOfSomethingThatIsNoArchive) {
   const fs::path root = FreshFolder("sfx-no-archive");
   WriteBytes(root / "module.exe", std::string(100, 'M'));
-  WriteBytes(root / "notes.txt", "no marker in here");
-  const QelRun run = RunQel({"sfx", "module.exe", "notes.txt", "setup.exe"}, root);
-  EXPECT_EQ(run.exit_code, 2) << run.output;
-  EXPECT_FALSE(fs::exists(root / "setup.exe"));
+  WriteBytes(root / "a.txt", "a");
+  ASSERT_EQ(RunQel({"a", "good.qel", "a.txt"}, root).exit_code, 0);
+  const std::vector<uint8_t> good = ReadBytes(root / "good.qel");
+  const std::string marker("Qel!\x1A\x07\0", 7);
+  std::string damaged(good.begin(), good.end());
+  damaged[9] ^= 1;  // main header type
+  const std::map<std::string, std::string> inputs = {
+      {"notes.txt", "no marker in here"},
+      {"marker-only.txt", "text that quotes " + marker + " and ends"},
+      {"truncated.qel", std::string(good.begin(), good.begin() + 12)},
+      {"damaged.qel", damaged},
+  };
+  for (const auto& [name, bytes] : inputs) {
+    WriteBytes(root / name, bytes);
+    const QelRun run = RunQel({"sfx", "module.exe", name, "setup.exe"}, root);
+    EXPECT_EQ(run.exit_code, 2) << name << run.output;
+    EXPECT_FALSE(fs::exists(root / "setup.exe")) << name;
+  }
 }
 
 TEST(NoPartialArchives, FolderGivenWhereAFileBelongsIsAnOpenError) {

@@ -12,6 +12,7 @@
 #include "pack/comment_text.h"
 #include "pack/create_archive.h"
 #include "pack/entry_packing.h"
+#include "pack/output_overlap.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
 #include "pack/sfx_stub.h"
@@ -129,13 +130,16 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
   return 0;
 }
 
-// Module and translation table into the stub; false with failure set.
+// Module and translation table into the stub, and the files the archive must not
+// replace; false with failure set.
 bool PrepareStub(const CommandContext& context, const AddRequest& request, PackFailure& failure,
-                 std::vector<uint8_t>& stub) {
+                 std::vector<uint8_t>& stub, std::vector<pack::NamedInput>& inputs) {
   std::optional<fs::path> module;
   if (request.module) module = pack::PathFromUtf8(*request.module);
   if (request.default_module) module = pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);
   if (!module) return !failure.Failed();
+  inputs.push_back({*module, "the module"});
+  if (request.translation) inputs.push_back({pack::PathFromUtf8(*request.translation), "the translation table"});
   const std::optional<std::vector<uint8_t>> module_bytes = pack::ReadWholeFile(*module, failure);
   if (!module_bytes) return false;
   std::optional<std::vector<uint8_t>> table;
@@ -172,7 +176,12 @@ int RunAdd(const CommandContext& context) {
   PackFailure failure;
   request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"), failure);
   if (failure.Failed()) return Fail(failure);
-  if (!PrepareStub(context, request, failure, request.create.stub)) return Fail(failure);
+  std::vector<pack::NamedInput> inputs;
+  if (!PrepareStub(context, request, failure, request.create.stub, inputs)) return Fail(failure);
+  if (request.comment_file) inputs.push_back({pack::PathFromUtf8(*request.comment_file), "the comment file"});
+  if (request.password_file) inputs.push_back({pack::PathFromUtf8(*request.password_file), "the password file"});
+  const fs::path archive = pack::PathFromUtf8(request.archive);
+  if (!pack::OutputSparesInputs(archive, inputs, failure)) return Fail(failure);
   if (request.comment_file) {
     const fs::path path = pack::PathFromUtf8(*request.comment_file);
     const auto bytes = pack::ReadWholeFile(path, failure);
@@ -182,7 +191,6 @@ int RunAdd(const CommandContext& context) {
         *bytes, pack::ToLocalTime(pack::ClampTime(meta->modification, request.create.time_clamp)));
   }
 
-  const fs::path archive = pack::PathFromUtf8(request.archive);
   pack::InputScan scan;
   if (!pack::ScanInputs(request.paths, pack::PathFromUtf8(request.base), {archive}, scan, failure))
     return Fail(failure);

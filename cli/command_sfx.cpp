@@ -6,6 +6,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
 #include "pack/installer_assembly.h"
+#include "pack/output_overlap.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
 #include "pack/sfx_stub.h"
@@ -42,11 +43,14 @@ int RunSfx(const CommandContext& context) {
   if (module_bytes && translation) table = pack::ReadWholeFile(pack::PathFromUtf8(*translation), failure);
   std::vector<uint8_t> stub;
   if (!failure.Failed()) stub = pack::BuildSfxStub(*module_bytes, table, failure);
-  if (!failure.Failed()) {
-    const size_t archive_at = paths.size() - 2;
-    pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), pack::PathFromUtf8(paths[archive_at + 1]),
-                            failure);
-  }
+  const size_t archive_at = paths.size() - 2;
+  const std::filesystem::path installer = pack::PathFromUtf8(paths[archive_at + 1]);
+  // The archive may be replaced by its own installer; the module and table may not.
+  std::vector<pack::NamedInput> spared;
+  if (module) spared.push_back({*module, "the module"});
+  if (translation) spared.push_back({pack::PathFromUtf8(*translation), "the translation table"});
+  if (!failure.Failed() && pack::OutputSparesInputs(installer, spared, failure))
+    pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), installer, failure);
   if (failure.Failed()) {
     std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
     return failure.exit_code;

@@ -119,6 +119,36 @@ TEST(NoPartialArchives, ArchiveNamedAmongTheInputsIsRefused) {
   EXPECT_TRUE(OnlyTheseFiles(root, {"notes.txt", "b.txt", "sub"}));
 }
 
+TEST(NoPartialArchives, OutputOntoAFileItIsMadeFromIsRefused) {
+  const fs::path root = FreshFolder("output-onto-input");
+  const std::map<std::string, std::string> inputs = {
+      {"a.txt", "a"},
+      {"module.exe", std::string(100, 'M')},
+      {"table.txt", "***messages***\n"},
+      {"comment.txt", ";setup"},
+      {"pw.txt", "secret\n"},
+  };
+  for (const auto& [name, bytes] : inputs) WriteBytes(root / name, bytes);
+  ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, root).exit_code, 0);
+  const std::vector<uint8_t> plain = ReadBytes(root / "plain.qel");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sfx", "module.exe", "plain.qel", "module.exe"},
+           {"sfx", "module.exe", "plain.qel", "./module.exe"},
+           {"sfx", "--lang", "table.txt", "module.exe", "plain.qel", "table.txt"},
+           {"a", "--sfx", "module.exe", "module.exe", "a.txt"},
+           {"a", "--sfx", "module.exe", "--lang", "table.txt", "table.txt", "a.txt"},
+           {"a", "--comment", "comment.txt", "comment.txt", "a.txt"},
+           {"a", "--password-file", "pw.txt", "pw.txt", "a.txt"}}) {
+    const QelRun run = RunQel(args, root);
+    EXPECT_EQ(run.exit_code, 2) << args[0] << " " << args[2] << run.output;
+    for (const auto& [name, bytes] : inputs) {
+      const std::vector<uint8_t> now = ReadBytes(root / name);
+      EXPECT_EQ(std::string(now.begin(), now.end()), bytes) << name << " after " << args[0] << " " << args[2];
+    }
+  }
+  EXPECT_EQ(ReadBytes(root / "plain.qel"), plain);
+}
+
 TEST(NoPartialArchives, BaseFolderOptionNamesEntriesFromThere) {
   const fs::path root = FreshFolder("base-folder");
   WriteBytes(root / "stage" / "bin" / "app.exe", "app");

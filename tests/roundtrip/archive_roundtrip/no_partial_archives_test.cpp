@@ -231,6 +231,28 @@ TEST(NoPartialArchives, OutputOntoAPipeOrADanglingLinkIsRefused) {
   EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "module.exe", "plain.qel", "pipe", "dangling"}));
 }
 
+TEST(NoPartialArchives, WriteFailureKeepsTheOldArchive) {
+  const fs::path root = FreshFolder("write-failure");
+  WriteBytes(root / "a.txt", "a");
+  WriteBytes(root / "module.exe", std::string(100, 'M'));
+  std::string noise(300000, '\0');
+  uint32_t x = 1;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  WriteBytes(root / "big.bin", noise);
+  ASSERT_EQ(RunQel({"a", "-m0", "big.qel", "big.bin"}, root).exit_code, 0);
+  ASSERT_EQ(RunQel({"a", "old.qel", "a.txt"}, root).exit_code, 0);
+  const std::vector<uint8_t> old = ReadBytes(root / "old.qel");
+  // A file size limit of 100 KB makes every larger write fail as a full disk would.
+  for (const char* command : {"a -m0 old.qel big.bin", "a -m3 old.qel big.bin", "sfx module.exe big.qel old.qel"}) {
+    const std::string script = "cd '" + root.string() + "' && trap '' XFSZ && ulimit -f 100 && '" QEL_BINARY "' " +
+                               command + " 2>/dev/null";
+    const int status = std::system(script.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 5) << command;
+    EXPECT_EQ(ReadBytes(root / "old.qel"), old) << command;
+    EXPECT_TRUE(OnlyTheseFiles(root, {"a.txt", "module.exe", "big.bin", "big.qel", "old.qel"})) << command;
+  }
+}
+
 TEST(NoPartialArchives, InterruptRemovesTheUnfinishedArchive) {
   const fs::path root = FreshFolder("interrupt");
   WriteBytes(root / "big", "");

@@ -29,3 +29,15 @@ function(qel_add_gtest name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# qel_add_fuzz_target(NAME SOURCE LIBRARY) builds a libFuzzer program with clang on POSIX
+# only; tests/fuzz/run-smoke.sh builds and runs every one.
+function(qel_add_fuzz_target name source library)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT WIN32)
+    add_executable(${name} ${source})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${library})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+endfunction()

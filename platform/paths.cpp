@@ -55,6 +55,14 @@ void StripNamePart(char* path) {
   *name = 0;
 }
 
+void AppendBackslash(char* path, size_t size) {
+  size_t length = StrLen(path);
+  if (length > 0 && *LastCharPtr(path) == '\\') return;
+  if (length + 1 >= size) return;
+  path[length] = '\\';
+  path[length + 1] = 0;
+}
+
 const char* ExtensionPtr(const char* name) {
   const char* dot = nullptr;
   for (const char* p = NamePart(name); *p != 0; p = NextChar(p))

@@ -22,6 +22,9 @@ const char* LastCharPtr(const char* s);
 void DirectoryPart(const char* path, char* dest);
 // C:\dir\file -> C:\dir, C:\file -> C:\, \file -> \, dir\file -> dir, file -> "".
 void StripNamePart(char* path);
+// Appends a backslash unless the path ends with one (an empty path becomes "\"); nothing
+// happens when it would not fit `size` bytes.
+void AppendBackslash(char* path, size_t size);
 const char* ExtensionPtr(const char* name);  // last dot of the name part, or null
 bool HasExtension(const char* name, const char* extension);  // extension without the dot
 bool HasWildcards(const char* name, const char16_t* nameW);

@@ -34,8 +34,14 @@ class ScriptActions {
   // kind, target, subfolder, description, shortcut name, icon.
   virtual void CreateScriptShortcut(const char* const arguments[6]) = 0;
   // Around the extraction rather than in a pass: the Install handler stores the chosen
-  // destination; the end of the run removes the temporary folder.
+  // destination and, in temporary mode, makes the folder it extracts into; the end of
+  // the run removes that folder.
   virtual void StoreSavedPath(const char* destination) = 0;
+  // Makes a new temporary folder, never one that already exists (another installer may
+  // be using it), and writes its name into `destination` (DestinationSize bytes). False
+  // when no folder could be made.
+  virtual bool CreateTempFolder(char* destination) = 0;
+  // Removes only the folder CreateTempFolder made in this run, with everything in it.
   virtual void RemoveTempFolder() = 0;
 
  protected:

@@ -48,6 +48,7 @@ enum MessageId : int {
   MsgSomeFilesNotCreated = 131,
   MsgFilesCorrupt = 132,
   MsgAllFiles = 133,
+  MsgCommandTooLong = 134,
   MsgIntroFirst = 150,  // 150..155: pieces of the default introductory HTML
   MsgIntroLast = 155,
   MsgSeekError = 516,   // no text: a seek failure logs nothing

@@ -41,6 +41,7 @@ constexpr StringEntry kStringTable[] = {
     {131, "Some files could not be created.\nPlease close all applications, reboot Windows and restart this installation"},
     {132, "Some installation files are corrupt.\nPlease download a fresh copy and retry the installation"},
     {133, "All files"},
+    {134, "The command is too long to be started: %s"},
     {150, "<ul><li>Press <b>Install</b> button to start extraction.</li><br><br>"},
     {151, "<li>Use <b>Browse</b> button to select the destination"},
     {152, "folder from the folders tree. It can be also entered"},

@@ -22,10 +22,12 @@ bool BrowseForFolder(HWND owner, const char* title, char* path) {
   info.hwndOwner = owner;
   info.lpszTitle = title;
   info.ulFlags = kBrowseFlags;
+  // The new-style chooser is built from OLE components and needs OLE on this thread.
+  HRESULT ole = OleInitialize(nullptr);
   LPITEMIDLIST items = SHBrowseForFolderA(&info);
-  if (items == nullptr) return false;
-  bool found = SHGetPathFromIDListA(items, path) != FALSE;
-  CoTaskMemFree(items);
+  bool found = items != nullptr && SHGetPathFromIDListA(items, path) != FALSE;
+  if (items != nullptr) CoTaskMemFree(items);
+  if (SUCCEEDED(ole)) OleUninitialize();
   return found;
 }
 

@@ -12,6 +12,7 @@
 #include "script/script_host.h"
 #include "script/script_state.h"
 #include "script/win32/dialog_script_host.h"
+#include "script/win32/windows_setup_actions.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
@@ -57,6 +58,8 @@ void FreeDialogLibraries() {
   LicenseViewer = &license_viewer;
   DialogUiHost ui_host;
   InstallUiHost(&ui_host);
+  WindowsSetupActions setup_actions;
+  SetupActions = &setup_actions;
   DialogBoxParamA(instance, "STARTDLG", nullptr, StartDialogProc, 0);
 
   MainDialog = nullptr;

@@ -112,7 +112,13 @@ void ClearTextArea(HWND dialog) {
   SetFocus(area);
 }
 
-bool EnterDestination(const char* destination) {
+// In temporary mode the folder is made new here, whatever the box shows, so that two
+// installers started together never extract into one folder.
+bool EnterDestination(HWND dialog, char* destination) {
+  if (TempModeActive && SetupActions != nullptr) {
+    if (!SetupActions->CreateTempFolder(destination)) return false;
+    SetDlgItemTextA(dialog, IDC_DESTINATION, destination);
+  }
   CreateParentPath(destination, nullptr, false);
   return SetCurrentDirectoryA(destination) != FALSE;
 }
@@ -147,7 +153,7 @@ void OnInstall(HWND dialog) {
 
   if (LoggedErrorCount == 0) ClearTextArea(dialog);
   SetFocus(GetDlgItem(dialog, IDC_TEXT_AREA));
-  if (!EnterDestination(destination)) {
+  if (!EnterDestination(dialog, destination)) {
     ReportInaccessibleDestination(dialog, destination);
     EndDialog(dialog, 0);
     return;

@@ -81,6 +81,22 @@ TEST(ForwardToBackSlashes, EmptiesADestinationThatIsTooSmall) {
   EXPECT_STREQ(ForwardToBackSlashes(path, nullptr, 0), "a\\b\\c");
 }
 
+TEST(AppendBackslash, AddsOneSeparatorWhenItFits) {
+  char path[8] = "";
+  AppendBackslash(path, sizeof path);
+  EXPECT_STREQ(path, "\\");
+  AppendBackslash(path, sizeof path);
+  EXPECT_STREQ(path, "\\");
+  char full[16] = "C:\\abcd";
+  AppendBackslash(full, sizeof full);
+  EXPECT_STREQ(full, "C:\\abcd\\");
+  AppendBackslash(full, sizeof full);
+  EXPECT_STREQ(full, "C:\\abcd\\");
+  char no_room[8] = "C:\\abcd";
+  AppendBackslash(no_room, sizeof no_room);
+  EXPECT_STREQ(no_room, "C:\\abcd");
+}
+
 TEST(RootOf, DrivesAndUncShares) {
   char dest[MAX_NAME_UNITS];
   RootOf("c:\\x\\y", dest);

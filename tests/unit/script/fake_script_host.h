@@ -68,5 +68,10 @@ class FakeScriptActions : public ScriptActions {
     calls.push_back(call);
   }
   void StoreSavedPath(const char* destination) override { calls.push_back(std::string("store:") + destination); }
+  bool CreateTempFolder(char* destination) override {
+    calls.push_back("create-temp");
+    std::snprintf(destination, DestinationSize, "%s", "QelSFX0");
+    return true;
+  }
   void RemoveTempFolder() override { calls.push_back("remove-temp"); }
 };

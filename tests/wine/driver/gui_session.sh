@@ -61,10 +61,11 @@ module_exit() {
 }
 
 expect() {
+  # printf, not echo: Windows paths hold backslashes that echo would interpret.
   if [ "$2" = "$3" ]; then
-    echo "ok: $1"
+    printf 'ok: %s\n' "$1"
   else
-    echo "FAILED: $1: expected [$2], got [$3]"
+    printf 'FAILED: %s: expected [%s], got [%s]\n' "$1" "$2" "$3"
     GUI_FAILURES=$((GUI_FAILURES + 1))
   fi
 }

@@ -57,6 +57,24 @@ case $scenario in
     expect "after the files were extracted" 1 "$(marker_value "$marker" exists:readme.txt)"
     shot after-silent-run
     ;;
+  setup_command_too_long)
+    # A command that fills its 4,096-byte buffer (4,094 characters once %sfxname% is
+    # expanded) leaves no room for the switches: it is not started, nothing is written
+    # past it, and the next Setup line still runs.
+    long=$out/long-marker.txt short=$out/short-marker.txt
+    rm -f "$long" "$short"
+    prefix="setupprobe.exe marker $(winpath "$long") 0 "
+    padding=$(head -c $((4094 - ${#prefix} - ${#work} - 12)) /dev/zero | tr '\0' x)
+    installer_with 'Path=.\dest' "Setup=$prefix$padding%sfxname%" \
+      "Setup=setupprobe.exe marker $(winpath "$short")"
+    start_module "$work" setup.exe /s
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    wait_for_file "$short"
+    expect "the next program started" "marker $(winpath "$short") /s" \
+      "$(marker_value "$short" cmdline | sed 's/^"[^"]*" *//')"
+    expect "the long command not started" no "$(exists "$long")"
+    ;;
   setup_not_after_errors)
     # A run with a corrupt file logs an error: the Setup program must not start.
     marker=$out/setup-marker.txt

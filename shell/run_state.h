@@ -41,5 +41,10 @@ extern bool OverwriteAll;
 extern bool SkipAllExisting;
 extern char SessionPassword[kSessionPasswordSize];  // wiped with zeros at shutdown
 
+// Started with the silent switch, as deployment tools start installers: nobody is there to
+// answer, so no message box, prompt or Close state may wait for a person. (The script's
+// Silent command hides the dialog too, but someone may still be watching.)
+inline bool RunsUnattended() { return SilentSwitch; }
+
 // Overwrites SessionPassword with zeros in a way the compiler keeps.
 void WipeSessionPassword();

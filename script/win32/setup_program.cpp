@@ -77,8 +77,9 @@ void WindowsSetupActions::RunSetupProgram(char* command, bool presetup) {
   }
 
   if (!ShellExecuteExA(&request)) {
-    // The second try lets the system explain a failure in its own box.
-    request.fMask &= ~SEE_MASK_FLAG_NO_UI;
+    // The second try lets the system explain a failure in its own box, unless nobody
+    // is there to read it.
+    if (!RunsUnattended()) request.fMask &= ~SEE_MASK_FLAG_NO_UI;
     request.lpFile = command;
     if (!ShellExecuteExA(&request)) return;
   }

@@ -14,6 +14,7 @@ void DialogUiHost::AppendLogLine(bool isError, const char* text) { AppendLogLine
 void DialogUiHost::SetProgressBar(uint64_t total, uint64_t processed) { SetDialogProgressBar(total, processed); }
 
 bool DialogUiHost::AskWriteRetry(const char* message, const char* caption) {
+  if (RunsUnattended()) return false;
   DWORD saved_error = GetLastError();
   int answer = MessageBoxA(static_cast<HWND>(MessageOwner), message, caption, MB_RETRYCANCEL | MB_ICONWARNING);
   SetLastError(saved_error);
@@ -21,7 +22,7 @@ bool DialogUiHost::AskWriteRetry(const char* message, const char* caption) {
 }
 
 bool DialogUiHost::AskPassword(char* answer, size_t size, const char* shown_name) {
-  return AskPasswordInDialog(answer, size, shown_name);
+  return !RunsUnattended() && AskPasswordInDialog(answer, size, shown_name);
 }
 
 void DialogUiHost::FinishAfterFatalError() { ::FinishAfterFatalError(); }

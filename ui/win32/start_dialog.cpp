@@ -129,7 +129,7 @@ void ReportInaccessibleDestination(HWND dialog, const char* destination) {
   char text[kFormatLimit];
   FormatText(text, "\"%s\"\n%s", destination, GetMessage(MsgFolderNotAccessible));
   SetExitCode(Exit::Warning);
-  MessageBoxA(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  if (!RunsUnattended()) MessageBoxA(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
   ++LoggedErrorCount;
 }
 
@@ -172,7 +172,8 @@ void OnInstall(HWND dialog) {
 
   EnableDialogItem(dialog, IDOK, true);
   ExtractionActive = false;
-  if (LoggedErrorCount > 0) {
+  // Unattended, the exit code is the whole report: no summary box, no Close state.
+  if (LoggedErrorCount > 0 && !RunsUnattended()) {
     FinishedWithErrors = true;
     SetDlgItemTextA(dialog, IDOK, GetMessage(MsgClose));
     ShowErrorSummary(dialog);
@@ -234,7 +235,7 @@ void FinishAfterFatalError() {
   }
   ExtractionActive = false;
   FatalStop = true;
-  if (dialog != nullptr) {
+  if (dialog != nullptr && !RunsUnattended()) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     if (ScriptLength == 0 && !LogMode) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     while (RunState != RunStateClosing) {

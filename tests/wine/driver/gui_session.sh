@@ -4,6 +4,7 @@
 #   gui_begin PREFIX ARCH OUTDIR QELDRIVE     drive ARGS...     drive_succeeds ARGS...     shot NAME
 #   control_text CAPTION ID EXPECTED (waits up to 30 s for it, then prints what is there)
 #   start_module DIR PROGRAM [ARGS...]        module_exit (sets GUI_EXIT)        expect WHAT EXPECTED ACTUAL
+#   module_exit_within SECONDS (module_exit for a run nobody attends)
 #   translation_entry KIND CONTEXT SOURCE TEXT
 #   gui_scenario SCENARIO QELSFX QELDRIVE QEL PREFIX ARCH OUTDIR README NOTES
 #   stored_installer [qel options...]     close_after_errors SUMMARY_SHOT LOG_LINE
@@ -58,6 +59,22 @@ start_module() {
 module_exit() {
   wait "$GUI_MODULE_PID"
   GUI_EXIT=$?
+}
+
+# module_exit, for a module that must end by itself within SECONDS: one still running then
+# is waiting for a person; its windows are reported and it is stopped.
+module_exit_within() {
+  tries=0
+  while kill -0 "$GUI_MODULE_PID" 2>/dev/null && [ $tries -lt $(($1 * 2)) ]; do
+    tries=$((tries + 1))
+    sleep 0.5
+  done
+  if kill -0 "$GUI_MODULE_PID" 2>/dev/null; then
+    shot still-waiting
+    expect "ended without waiting for a person" "no window" "$(drive list | tr '\n' '|')"
+    wineserver -k
+  fi
+  module_exit
 }
 
 expect() {

@@ -239,6 +239,24 @@ case $scenario in
     module_exit
     expect "exit code" 1 "$GUI_EXIT"
     ;;
+  unattended_corrupt_file)
+    # Started with /s by a deployment tool: the error ends the run with its exit code,
+    # with no summary box and no Close state waiting for a click.
+    make_installer -
+    corrupt_readme
+    start_module "$work" setup.exe /s
+    module_exit_within 60
+    expect "exit code" 3 "$GUI_EXIT"
+    expect "the intact file installed" yes "$([ -f "$work/docs/notes.txt" ] && echo yes || echo no)"
+    ;;
+  unattended_destination_inaccessible)
+    printf 'Path=.\\blocker\\sub\r\n' >"$out/script.txt"
+    make_installer "$out/script.txt"
+    printf 'in the way\r\n' >"$work/blocker"
+    start_module "$work" setup.exe /s
+    module_exit_within 60
+    expect "exit code" 1 "$GUI_EXIT"
+    ;;
   corrupt_file)
     make_installer -
     corrupt_readme

@@ -140,8 +140,9 @@ bool PrepareStub(const CommandContext& context, const AddRequest& request, PackF
   if (!module) return !failure.Failed();
   inputs.push_back({*module, "the module"});
   if (request.translation) inputs.push_back({pack::PathFromUtf8(*request.translation), "the translation table"});
-  const std::optional<std::vector<uint8_t>> module_bytes = pack::ReadWholeFile(*module, failure);
+  std::optional<std::vector<uint8_t>> module_bytes = pack::ReadWholeFile(*module, failure);
   if (!module_bytes) return false;
+  NoteDroppedSignature(*module_bytes);
   std::optional<std::vector<uint8_t>> table;
   if (request.translation) {
     table = pack::ReadWholeFile(pack::PathFromUtf8(*request.translation), failure);

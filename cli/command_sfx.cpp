@@ -6,10 +6,17 @@
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
 #include "pack/installer_assembly.h"
+#include "pack/module_signature.h"
 #include "pack/output_overlap.h"
 #include "pack/path_text.h"
 #include "pack/replacing_output.h"
 #include "pack/sfx_stub.h"
+
+void NoteDroppedSignature(std::vector<uint8_t>& module) {
+  if (pack::DropModuleSignature(module))
+    std::fprintf(stderr, "qel: the module's signature is left out: it cannot stay valid with an archive "
+                         "after the module; sign the installer once it is built\n");
+}
 
 int RunSfx(const CommandContext& context) {
   ArgumentCursor cursor(context.args);
@@ -39,6 +46,7 @@ int RunSfx(const CommandContext& context) {
       paths.size() == 3 ? std::optional(pack::PathFromUtf8(paths[0])) : pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);
   std::optional<std::vector<uint8_t>> module_bytes;
   if (module) module_bytes = pack::ReadWholeFile(*module, failure);
+  if (module_bytes) NoteDroppedSignature(*module_bytes);
   std::optional<std::vector<uint8_t>> table;
   if (module_bytes && translation) table = pack::ReadWholeFile(pack::PathFromUtf8(*translation), failure);
   std::vector<uint8_t> stub;

@@ -44,7 +44,8 @@ constexpr const char kAdd[] =
     "  --no-filters      no filters (from -m3 on, x86 code, tables, 24-bit bitmaps\n"
     "                    and 16-bit sound are filtered where it makes them smaller)\n"
     "  -s                solid archive: compressed files form one continuous stream\n"
-    "  --sfx MODULE      write MODULE first: the result is an installer\n"
+    "  --sfx MODULE      write MODULE first: the result is an installer (a signed\n"
+    "                    module's signature is left out; sign the installer instead)\n"
     "  --sfx-default     the same with the qelsfx*.exe next to qel\n"
     "  --lang TABLE      with --sfx: a translation table placed after the module\n"
     "  -p                encrypt file data; the password is asked on the terminal\n"
@@ -67,7 +68,9 @@ constexpr const char kSfx[] =
     "qel sfx [--lang TABLE] [MODULE] ARCHIVE INSTALLER\n"
     "Writes MODULE, the translation table if given, then the archive found in ARCHIVE\n"
     "(an existing installer may serve as ARCHIVE) into INSTALLER. Without MODULE the one\n"
-    "qelsfx*.exe next to qel is used.\n";
+    "qelsfx*.exe next to qel is used. A signed module's signature is left out (it would\n"
+    "not verify with an archive after it): sign the installer once it is built; qel and\n"
+    "the installer still read the archive with the signature after it.\n";
 
 constexpr const char kExtract[] =
     "qel x [-o DIR] [-y] [--no-prompt] [-p | --password-file F] ARCHIVE\n"

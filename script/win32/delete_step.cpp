@@ -39,6 +39,22 @@ bool CurrentFolderIsRoot(const char* current) {
   return !(length >= kShortestFolderBelowRoot && StrLen(root) < length);
 }
 
+// Whether the folder the mask scans is the destination or one below it. A mask that
+// climbs out ("..\*") would take the neighbours' files, and a root's folders past the
+// guard above, which only looks at the destination.
+bool ScansInsideDestination(const char* mask, const char* current) {
+  char folder[MAX_NAME_UNITS];
+  DirectoryPart(mask, folder);
+  char scanned[MAX_NAME_UNITS];
+  DWORD length = GetFullPathNameA(folder, sizeof scanned, scanned, nullptr);
+  if (length == 0 || length >= sizeof scanned) return false;
+  AppendBackslash(scanned, sizeof scanned);
+  char destination[MAX_NAME_UNITS];
+  lstrcpynA(destination, current, sizeof destination);
+  AppendBackslash(destination, sizeof destination);
+  return StrCompareNoCaseN(scanned, destination, StrLen(destination)) == 0;
+}
+
 }  // namespace
 
 void WindowsSetupActions::DeleteMatching(const char* value) {
@@ -50,6 +66,7 @@ void WindowsSetupActions::DeleteMatching(const char* value) {
   AppendBackslash(mask, sizeof mask);
   if (StrLen(mask) + StrLen(value) >= sizeof mask) return;
   StrAppend(mask, value);
+  if (!ScansInsideDestination(mask, current)) return;
 
   bool wildcard = HasWildcards(value, nullptr);
   DirScan scan;

@@ -249,6 +249,29 @@ case $scenario in
     expect "files in the root deleted" no "$(exists "$root/gone.tmp")"
     expect "folders in the root kept" "yes yes" "$(exists "$root/a.old/data") $(exists "$root/b.old")"
     ;;
+  delete_outside_destination)
+    # A mask that climbs out of the destination takes nothing out there: neither the
+    # destination's neighbours nor, past the root guard, the folders of the drive's root.
+    # A mask into a folder below the destination still works.
+    root=$out/drive-root
+    rm -rf "$root"
+    mkdir -p "$root/deep/dest/sub" "$root/deep/sibling.old" "$root/top.old"
+    printf 'x' >"$root/deep/sibling.old/data"
+    printf 'x' >"$root/top.old/data"
+    printf 'x' >"$root/deep/near.tmp"
+    printf 'x' >"$root/deep/dest/sub/inner.tmp"
+    ln -sfn "$root" "$GUI_PREFIX/dosdevices/q:"
+    installer_with 'Path=Q:\deep\dest' 'Delete=..\*.old' 'Delete=..\..\*.old' 'Delete=..\near.tmp' \
+      'Delete=sub\*.tmp'
+    start_module "$work" setup.exe /s
+    module_exit
+    rm -f "$GUI_PREFIX/dosdevices/q:"
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "neighbours kept" "yes yes" "$(exists "$root/deep/sibling.old/data") $(exists "$root/deep/near.tmp")"
+    expect "root folders kept" yes "$(exists "$root/top.old/data")"
+    expect "mask below the destination applied" no "$(exists "$root/deep/dest/sub/inner.tmp")"
+    expect "files installed" yes "$(exists "$root/deep/dest/readme.txt")"
+    ;;
   delete_in_use)
     # A program that is running cannot be deleted, only moved: it goes to the first free
     # "<name>.<n>.tmp" and is scheduled for deletion at restart.

@@ -93,14 +93,17 @@ case $scenario in
     ;;
   presetup)
     # Presetup runs before extraction and is waited for; a missing program is not started,
-    # with or without ".exe" on the line.
+    # with or without ".exe" on the line, not even one the shell would find on its search
+    # path (as a Setup line, cmd.exe runs).
     cp "$probe_program" "$work/tool.exe"
     with_exe=$out/with-exe.txt without_exe=$out/without-exe.txt missing=$out/missing.txt
-    rm -f "$with_exe" "$without_exe" "$missing"
+    searched=$out/searched.txt
+    rm -f "$with_exe" "$without_exe" "$missing" "$searched"
     installer_with 'Path=.\dest' \
       "Presetup=$(winpath "$work/tool.exe") marker $(winpath "$with_exe") 1500 readme.txt" \
       "Presetup=$(winpath "$work/tool") marker $(winpath "$without_exe") 0 readme.txt" \
-      "Presetup=$(winpath "$work/absent") marker $(winpath "$missing")"
+      "Presetup=$(winpath "$work/absent") marker $(winpath "$missing")" \
+      "Presetup=cmd.exe /c echo ran>$(winpath "$searched")"
     start_module "$work" setup.exe
     drive wait "$START" 60000
     shot start-dialog
@@ -112,6 +115,7 @@ case $scenario in
     expect "presetup without .exe ran before extraction" 0 "$(marker_value "$without_exe" exists:readme.txt)"
     expect "presetup in the destination" "$(winpath "$work/dest")" "$(marker_value "$with_exe" cwd)"
     expect "missing presetup not started" no "$(exists "$missing")"
+    expect "presetup outside the destination not started" no "$(exists "$searched")"
     expect "files installed" yes "$(exists "$work/dest/readme.txt")"
     ;;
   temp_mode)

@@ -12,6 +12,7 @@
 #include "platform/strings.h"
 #include "script/setup_names.h"
 #include "script/win32/shell_delete.h"
+#include "shell/run_state.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ bool ScansInsideDestination(const char* mask, const char* current) {
   return StrCompareNoCaseN(scanned, destination, StrLen(destination)) == 0;
 }
 
+// Whether the entry is the running installer or a folder that holds it: the archive is
+// read from that file after the Delete pass, so removing or moving it installs nothing.
+bool HoldsModule(const char* name) {
+  char full[MAX_NAME_UNITS];
+  FullPathName(name, full);
+  size_t length = StrLen(full);
+  return StrCompareNoCaseN(ModulePath, full, length) == 0 &&
+         (ModulePath[length] == 0 || ModulePath[length] == '\\');
+}
+
 }  // namespace
 
 void WindowsSetupActions::DeleteMatching(const char* value) {
@@ -73,6 +84,7 @@ void WindowsSetupActions::DeleteMatching(const char* value) {
   scan.UseMask(mask);
   FoundEntry entry;
   while (scan.NextEntry(entry)) {
+    if (HoldsModule(entry.Name)) continue;
     const char16_t* wide = entry.NameW[0] != 0 ? entry.NameW : nullptr;
     ClearAttributes(entry.Name, wide);
     if (entry.IsDirectory && NtMajorVersion() != kWindowsNt4) {

@@ -276,6 +276,20 @@ case $scenario in
     expect "mask below the destination applied" no "$(exists "$root/deep/dest/sub/inner.tmp")"
     expect "files installed" yes "$(exists "$root/deep/dest/readme.txt")"
     ;;
+  delete_spares_installer)
+    # The installer runs from a folder below the destination: neither a mask that matches
+    # it nor one that matches its folder removes it, so the archive can still be read after
+    # the Delete pass. Other matches go.
+    installer_with "Path=$(winpath "$work")" 'Delete=inst' 'Delete=inst\*.exe' 'Delete=qel.exe'
+    mkdir -p "$work/inst"
+    mv "$work/setup.exe" "$work/inst/setup.exe"
+    start_module "$work/inst" setup.exe /s
+    module_exit
+    expect "exit code" 0 "$GUI_EXIT"
+    expect "installer kept" yes "$(exists "$work/inst/setup.exe")"
+    expect "other match deleted" no "$(exists "$work/qel.exe")"
+    expect "files installed" yes "$(exists "$work/readme.txt")"
+    ;;
   delete_in_use)
     # A program that is running cannot be deleted, only moved: it goes to the first free
     # "<name>.<n>.tmp" and is scheduled for deletion at restart.

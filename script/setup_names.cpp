@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace {
 
@@ -21,10 +20,6 @@ void SavedPathValueName(const char* path, char* name) {
 
 bool TempFolderName(const char* folder, int number, char* name, size_t size) {
   return FitsFormatted(std::snprintf(name, size, "%s%s%d", folder, kTempFolderPrefix, number), size);
-}
-
-bool IsTempFolderName(const char* name) {
-  return StrCompareNoCaseN(NamePart(name), kTempFolderPrefix, sizeof kTempFolderPrefix - 1) == 0;
 }
 
 bool RenamedEntryName(const char* entry, int number, char* name, size_t size) {

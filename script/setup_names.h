@@ -10,8 +10,6 @@ void SavedPathValueName(const char* path, char* name);
 
 // "<folder>QelSFX<number>"; `folder` ends in a backslash. False when it does not fit.
 bool TempFolderName(const char* folder, int number, char* name, size_t size);
-// Whether a folder name (its name part) is one the temporary mode makes.
-bool IsTempFolderName(const char* name);
 
 // "<entry>.<number>.tmp". False when it does not fit.
 bool RenamedEntryName(const char* entry, int number, char* name, size_t size);

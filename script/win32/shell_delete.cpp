@@ -6,8 +6,9 @@
 #include <shellapi.h>
 
 #include "platform/paths.h"
+#include "shell/run_state.h"
 
-bool DeleteTreeSilently(const char* path) {
+bool DeleteTreeSilently(const char* path, bool quiet) {
   char names[MAX_NAME_UNITS + 1];
   int length = lstrlenA(path);
   if (length == 0 || length >= static_cast<int>(MAX_NAME_UNITS)) return false;
@@ -18,5 +19,6 @@ bool DeleteTreeSilently(const char* path) {
   operation.wFunc = FO_DELETE;
   operation.pFrom = names;
   operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;  // 0x14
+  if (quiet || RunsUnattended()) operation.fFlags |= FOF_NOERRORUI;
   return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }

@@ -67,14 +67,15 @@ bool WindowsSetupActions::CreateTempFolder(char* destination) {
 }
 
 void WindowsSetupActions::RemoveTempFolder() {
-  if (TempModeDeclined || created_temp_folder_[0] == 0 || !IsTempFolderName(created_temp_folder_)) return;
+  if (TempModeDeclined || created_temp_folder_[0] == 0) return;
   // The process stands in the folder since Install entered it; step out to its parent.
   char parent[DestinationSize];
   lstrcpynA(parent, created_temp_folder_, DestinationSize);
   StripNamePart(parent);
   SetCurrentDirectoryA(parent);
   for (int attempt = 0; attempt < kRemoveTries; ++attempt) {
-    DeleteTreeSilently(created_temp_folder_);
+    // Only the first try may explain a failure in a box; the retries stay quiet.
+    DeleteTreeSilently(created_temp_folder_, attempt > 0);
     if (!PathExists(created_temp_folder_, nullptr)) break;
     Sleep(kRemoveRetryMs);
   }

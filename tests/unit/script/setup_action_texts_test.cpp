@@ -141,9 +141,6 @@ TEST(SetupNames, TemporaryAndRenamedNames) {
   ASSERT_TRUE(TempFolderName("C:\\Temp\\", 17, name, sizeof name));
   EXPECT_STREQ(name, "C:\\Temp\\QelSFX17");
   EXPECT_FALSE(TempFolderName("C:\\A folder far too long\\", 12345, name, sizeof name));
-  EXPECT_TRUE(IsTempFolderName("C:\\Temp\\qelsfx3"));
-  EXPECT_FALSE(IsTempFolderName("C:\\QelSFX\\Other"));
-  EXPECT_FALSE(IsTempFolderName("C:\\Temp\\Qel"));
   ASSERT_TRUE(RenamedEntryName("C:\\d\\f.dll", 2, name, sizeof name));
   EXPECT_STREQ(name, "C:\\d\\f.dll.2.tmp");
 }

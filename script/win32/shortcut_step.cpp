@@ -15,6 +15,11 @@ namespace {
 
 // The link object saves to a UTF-16 path of at most this many units.
 constexpr int kLinkPathUnits = MAX_PATH;
+// The three ids the link needs, defined here: the system's id library would bring some
+// 36 KB of ids the module never uses.
+constexpr GUID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kShellLinkAnsiInterface = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kPersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 const char* NoneIfEmpty(const char* text) { return text[0] != 0 ? text : nullptr; }
 
@@ -33,7 +38,7 @@ bool GetSpecialFolderPath(char* path, int folder_id) {
 
 bool SaveLink(IShellLinkA* link, const char* link_file) {
   IPersistFile* file = nullptr;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return false;
+  if (FAILED(link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(&file)))) return false;
   wchar_t wide[kLinkPathUnits];
   bool saved = MultiByteToWideChar(CP_ACP, 0, link_file, -1, wide, kLinkPathUnits) != 0 &&
                SUCCEEDED(file->Save(wide, TRUE));
@@ -46,7 +51,7 @@ bool CreateShortcut(const char* target, const char* link_file, const char* descr
   HRESULT ole = OleInitialize(nullptr);
   IShellLinkA* link = nullptr;
   bool saved = false;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  if (SUCCEEDED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkAnsiInterface,
                                  reinterpret_cast<void**>(&link)))) {
     link->SetPath(target);
     if (description != nullptr) link->SetDescription(description);

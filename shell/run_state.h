@@ -43,3 +43,7 @@ extern char SessionPassword[kSessionPasswordSize];  // wiped with zeros at shutd
 
 // Overwrites SessionPassword with zeros in a way the compiler keeps.
 void WipeSessionPassword();
+// Every field back to zero, as at process start, the password wiped; frees nothing, since
+// the windows and viewers named here belong to the UI. For tests and fuzz targets, which
+// run many times in one process.
+void ResetRunStateToStart();

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "script/execute_script.h"
-#include "tests/support/script_state_reset.h"
+#include "script/script_state.h"
+#include "shell/run_state.h"
 #include "tests/unit/script/fake_script_host.h"
 
 namespace {
@@ -25,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.environment = {{"ProgramFiles", "C:\\Program Files"}, {"TEMP", "C:\\Temp"}};
   FakeScriptActions actions;
   for (ScriptActions* with : {static_cast<ScriptActions*>(&actions), static_cast<ScriptActions*>(nullptr)}) {
-    ResetScriptRunState();
+    ResetRunStateToStart();
+    ResetScriptStateToStart();
     for (ScriptPass pass : kPasses) ExecuteScript(host, with, pass, script.c_str());
   }
-  ResetScriptRunState();
+  ResetRunStateToStart();
+  ResetScriptStateToStart();
   return 0;
 }

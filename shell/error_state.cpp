@@ -17,6 +17,12 @@ namespace {
 bool fatalExitRunning;  // a second fatal error while the first is shown ends at once
 bool breakCheckStarted;
 uint32_t breakCheckFirstTick;
+FatalEndHandler fatalEnd;
+
+[[noreturn]] void EndFatally(Exit code) {
+  if (fatalEnd != nullptr) fatalEnd(static_cast<int32_t>(code));
+  EndProcess(static_cast<int32_t>(code));
+}
 
 }  // namespace
 
@@ -50,13 +56,15 @@ void ResetErrorStateToStart() {
 
 void FatalExit(Exit code) {
   if (code == Exit::UserBreak && !ErrorState.UserBreakExits) return;
-  if (fatalExitRunning) EndProcess(static_cast<int32_t>(code));
+  if (fatalExitRunning) EndFatally(code);
   fatalExitRunning = true;
   SetExitCode(code);
   DiskFile::CloseAllFiles();
   CurrentUiHost().FinishAfterFatalError();
-  EndProcess(static_cast<int32_t>(code));
+  EndFatally(code);
 }
+
+void SetFatalEndHandler(FatalEndHandler handler) { fatalEnd = handler; }
 
 namespace {
 

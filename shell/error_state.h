@@ -37,6 +37,11 @@ void ResetErrorStateToStart();
 // its final state and ends the process with `code`. Returns only for UserBreak while
 // UserBreakExits is false.
 void FatalExit(Exit code);
+// The last step of a fatal exit, EndProcess unless replaced. Tests and fuzz targets that
+// run many inputs in one process install one that jumps back to their own entry; it
+// must not return either. Null restores EndProcess.
+using FatalEndHandler = void (*)(int32_t exitCode);
+void SetFatalEndHandler(FatalEndHandler handler);
 
 // Logs an error line (nothing while a cancel is in progress or for an empty format).
 // Keeps the system's last-error value.

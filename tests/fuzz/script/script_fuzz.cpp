@@ -9,6 +9,7 @@
 #include "script/execute_script.h"
 #include "script/script_state.h"
 #include "shell/run_state.h"
+#include "tests/support/fuzz_entry.h"
 #include "tests/unit/script/fake_script_host.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr ScriptPass kPasses[] = {PassInit,     PassDialog, PassLicense,  PassTe
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzOneInput(const uint8_t* data, size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
   FakeScriptHost host;
   host.environment = {{"ProgramFiles", "C:\\Program Files"}, {"TEMP", "C:\\Temp"}};
@@ -32,5 +33,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ResetRunStateToStart();
   ResetScriptStateToStart();
-  return 0;
 }

@@ -16,6 +16,9 @@ namespace {
 int RunCommand(int (*command)(const CommandContext&), const CommandContext& context) {
   try {
     return command(context);
+  } catch (const pack::PackError& failure) {
+    std::fprintf(stderr, "qel: %s\n", failure.what());
+    return failure.ExitCode();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qel: %s\n", StringTableText(MsgNotEnoughMemory));
     return pack::kExitOutOfMemory;

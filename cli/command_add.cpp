@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pack::PackFailure;
 
 struct AddRequest {
   pack::CreateOptions create;
@@ -34,11 +33,6 @@ struct AddRequest {
   std::string archive;
   std::vector<std::string> paths;
 };
-
-int Fail(const PackFailure& failure) {
-  std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
-  return failure.exit_code;
-}
 
 // Parses the command line into request; a non-zero result is the exit code.
 int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
@@ -131,25 +125,20 @@ int ParseAdd(const CommandContext& context, AddRequest& request, bool& help) {
 }
 
 // Module and translation table into the stub, and the files the archive must not
-// replace; false with failure set.
-bool PrepareStub(const CommandContext& context, const AddRequest& request, PackFailure& failure,
-                 std::vector<uint8_t>& stub, std::vector<pack::NamedInput>& inputs) {
+// replace.
+void PrepareStub(const CommandContext& context, const AddRequest& request, std::vector<uint8_t>& stub,
+                 std::vector<pack::NamedInput>& inputs) {
   std::optional<fs::path> module;
   if (request.module) module = pack::PathFromUtf8(*request.module);
-  if (request.default_module) module = pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);
-  if (!module) return !failure.Failed();
+  if (request.default_module) module = pack::DefaultModuleNextTo(ProgramPath(context.argv0));
+  if (!module) return;
   inputs.push_back({*module, "the module"});
   if (request.translation) inputs.push_back({pack::PathFromUtf8(*request.translation), "the translation table"});
-  std::optional<std::vector<uint8_t>> module_bytes = pack::ReadWholeFile(*module, failure);
-  if (!module_bytes) return false;
-  NoteDroppedSignature(*module_bytes);
+  std::vector<uint8_t> module_bytes = pack::ReadWholeFile(*module);
+  NoteDroppedSignature(module_bytes);
   std::optional<std::vector<uint8_t>> table;
-  if (request.translation) {
-    table = pack::ReadWholeFile(pack::PathFromUtf8(*request.translation), failure);
-    if (!table) return false;
-  }
-  stub = pack::BuildSfxStub(*module_bytes, table, failure);
-  return !failure.Failed();
+  if (request.translation) table = pack::ReadWholeFile(pack::PathFromUtf8(*request.translation));
+  stub = pack::BuildSfxStub(module_bytes, table);
 }
 
 }  // namespace
@@ -174,38 +163,31 @@ int RunAdd(const CommandContext& context) {
     }
     request.create.password = password.data();
   }
-  PackFailure failure;
-  request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"), failure);
-  if (failure.Failed()) return Fail(failure);
+  request.create.time_clamp = pack::ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"));
   std::vector<pack::NamedInput> inputs;
-  if (!PrepareStub(context, request, failure, request.create.stub, inputs)) return Fail(failure);
+  PrepareStub(context, request, request.create.stub, inputs);
   if (request.comment_file) inputs.push_back({pack::PathFromUtf8(*request.comment_file), "the comment file"});
   if (request.password_file) inputs.push_back({pack::PathFromUtf8(*request.password_file), "the password file"});
   const fs::path archive = pack::PathFromUtf8(request.archive);
-  if (!pack::OutputSparesInputs(archive, inputs, failure)) return Fail(failure);
+  pack::CheckOutputSparesInputs(archive, inputs);
   if (request.comment_file) {
     const fs::path path = pack::PathFromUtf8(*request.comment_file);
-    const auto bytes = pack::ReadWholeFile(path, failure);
-    const auto meta = bytes ? pack::ReadFileMetadata(path, failure) : std::nullopt;
-    if (!meta) return Fail(failure);
+    const std::vector<uint8_t> bytes = pack::ReadWholeFile(path);
+    const pack::FileMetadata meta = pack::ReadFileMetadata(path);
     request.create.comment = pack::CommentFromFileBytes(
-        *bytes, pack::ToLocalTime(pack::ClampTime(meta->modification, request.create.time_clamp)));
+        bytes, pack::ToLocalTime(pack::ClampTime(meta.modification, request.create.time_clamp)));
   }
 
   pack::InputScan scan;
-  if (!pack::ScanInputs(request.paths, pack::PathFromUtf8(request.base), {archive}, scan, failure))
-    return Fail(failure);
+  pack::ScanInputs(request.paths, pack::PathFromUtf8(request.base), {archive}, scan);
   for (const std::string& note : scan.notes) std::fprintf(stderr, "qel: %s\n", note.c_str());
   for (const std::string& warning : scan.warnings) std::fprintf(stderr, "qel: %s\n", warning.c_str());
 
   uint64_t total = 0;
   for (const pack::InputItem& item : scan.items) total += item.meta.size;
-  bool written;
   {
     ProgressLine progress(total);
-    written = pack::CreateArchive(archive, scan.items, request.create,
-                                  [&progress](uint64_t bytes) { progress.Advance(bytes); }, failure);
+    pack::CreateArchive(archive, scan.items, request.create, [&progress](uint64_t bytes) { progress.Advance(bytes); });
   }
-  if (!written) return Fail(failure);
   return scan.warnings.empty() ? pack::kExitSuccess : pack::kExitWarning;
 }

@@ -41,27 +41,19 @@ int RunSfx(const CommandContext& context) {
   if (paths.size() < 2 || paths.size() > 3) return UsageError("sfx", "expected [MODULE] ARCHIVE INSTALLER");
 
   pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
-  pack::PackFailure failure;
-  const std::optional<std::filesystem::path> module =
-      paths.size() == 3 ? std::optional(pack::PathFromUtf8(paths[0])) : pack::DefaultModuleNextTo(ProgramPath(context.argv0), failure);
-  std::optional<std::vector<uint8_t>> module_bytes;
-  if (module) module_bytes = pack::ReadWholeFile(*module, failure);
-  if (module_bytes) NoteDroppedSignature(*module_bytes);
+  const std::filesystem::path module =
+      paths.size() == 3 ? pack::PathFromUtf8(paths[0]) : pack::DefaultModuleNextTo(ProgramPath(context.argv0));
+  std::vector<uint8_t> module_bytes = pack::ReadWholeFile(module);
+  NoteDroppedSignature(module_bytes);
   std::optional<std::vector<uint8_t>> table;
-  if (module_bytes && translation) table = pack::ReadWholeFile(pack::PathFromUtf8(*translation), failure);
-  std::vector<uint8_t> stub;
-  if (!failure.Failed()) stub = pack::BuildSfxStub(*module_bytes, table, failure);
+  if (translation) table = pack::ReadWholeFile(pack::PathFromUtf8(*translation));
+  const std::vector<uint8_t> stub = pack::BuildSfxStub(module_bytes, table);
   const size_t archive_at = paths.size() - 2;
   const std::filesystem::path installer = pack::PathFromUtf8(paths[archive_at + 1]);
   // The archive may be replaced by its own installer; the module and table may not.
-  std::vector<pack::NamedInput> spared;
-  if (module) spared.push_back({*module, "the module"});
+  std::vector<pack::NamedInput> spared{{module, "the module"}};
   if (translation) spared.push_back({pack::PathFromUtf8(*translation), "the translation table"});
-  if (!failure.Failed() && pack::OutputSparesInputs(installer, spared, failure))
-    pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), installer, failure);
-  if (failure.Failed()) {
-    std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
-    return failure.exit_code;
-  }
+  pack::CheckOutputSparesInputs(installer, spared);
+  pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), installer);
   return pack::kExitSuccess;
 }

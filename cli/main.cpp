@@ -1,10 +1,34 @@
 // `qel`: the command-line archiver that writes, lists, tests and extracts archives and
 // builds installers. Dispatches to one command per letter.
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
 #include "pack/pack_error.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The one place where what the writer throws arrives (see pack/pack_error.h). By now the
+// unwinding has removed any unfinished output and freed the encoders' memory.
+int RunCommand(int (*command)(const CommandContext&), const CommandContext& context) {
+  try {
+    return command(context);
+  } catch (const pack::PackError& failure) {
+    std::fprintf(stderr, "qel: %s\n", failure.what());
+    return failure.ExitCode();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "qel: %s\n", StringTableText(MsgNotEnoughMemory));
+    return pack::kExitOutOfMemory;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "qel: %s\n", failure.what());
+    return pack::kExitFatal;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = Utf8Arguments(argc, argv);
@@ -14,10 +38,10 @@ int main(int argc, char** argv) {
   }
   const std::string& command = args[1];
   const CommandContext context{std::vector<std::string>(args.begin() + 2, args.end()), args[0]};
-  if (command == "a") return RunAdd(context);
-  if (command == "sfx") return RunSfx(context);
-  if (command == "x") return RunExtract(context);
-  if (command == "t") return RunTest(context);
-  if (command == "l") return RunList(context);
+  if (command == "a") return RunCommand(RunAdd, context);
+  if (command == "sfx") return RunCommand(RunSfx, context);
+  if (command == "x") return RunCommand(RunExtract, context);
+  if (command == "t") return RunCommand(RunTest, context);
+  if (command == "l") return RunCommand(RunList, context);
   return UsageError("", "unknown command " + command);
 }

@@ -155,7 +155,7 @@ bool TakePassword(const std::optional<std::string>& file, ExtractOptions& option
   return ReadPasswordInto(file, options.Password, sizeof options.Password);
 }
 
-bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name) {
+bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name) noexcept {
   const char* shown = shown_name != nullptr ? shown_name : "The archive";
   WriteTerminalText(stderr, shown, std::strlen(shown), false);  // an entry name from the archive
   std::fprintf(stderr, " is encrypted.\n");

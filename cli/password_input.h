@@ -29,7 +29,8 @@ bool ReadPassword(const std::optional<std::string>& file, bool confirm, std::vec
 
 // The reading core's prompt: asks on the terminal for the password of shown_name and
 // copies it into answer (size bytes). False when there is no terminal or no usable answer.
-bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name);
+// Called from module code, which no exception may cross: hence noexcept.
+bool AskPasswordOnTerminal(char* answer, size_t size, const char* shown_name) noexcept;
 
 struct ExtractOptions;
 // Reads the password for the reading core into options (which wipes its copy); prints

@@ -31,13 +31,14 @@ function(qel_add_gtest name)
 endfunction()
 
 # qel_add_fuzz_target(NAME SOURCE LIBRARY) builds a libFuzzer program with clang on POSIX
-# only; tests/fuzz/run-smoke.sh builds and runs every one.
+# only; tests/fuzz/run-smoke.sh builds and runs every one. SOURCE defines FuzzOneInput;
+# the shared entry around it catches fatal exits (tests/support/fuzz_entry.h).
 function(qel_add_fuzz_target name source library)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT WIN32)
-    add_executable(${name} ${source})
+    add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_entry.cpp)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE ${library})
+    target_link_libraries(${name} PRIVATE ${library} qel_script qel_shell)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()

@@ -32,19 +32,14 @@ std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields) {
   return header.Finish();
 }
 
-std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure& failure) {
+std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields) {
   const bool is_subblock = fields.block_type == kSubBlock;
-  if (!is_subblock && !fields.subblock_data.empty()) {
-    failure.Set(kExitFatal, "sub-block data in a file header");
-    return {};
-  }
+  if (!is_subblock && !fields.subblock_data.empty()) throw PackError(kExitFatal, "sub-block data in a file header");
   const bool large = NeedsLargeSizes(fields.packed_size, fields.unpacked_size);
   // Readers size sub-block data with a fixed part of 32 bytes even when the high size
   // fields add 8, so that pair could never be read back.
-  if (large && !fields.subblock_data.empty()) {
-    failure.Set(kExitFatal, "sub-block data cannot accompany sizes of 4 GiB or more");
-    return {};
-  }
+  if (large && !fields.subblock_data.empty())
+    throw PackError(kExitFatal, "sub-block data cannot accompany sizes of 4 GiB or more");
   // The reader stores extended times of any header into the file entry's times, so a
   // sub-block must not carry them.
   const std::vector<uint8_t> ext_time = is_subblock ? std::vector<uint8_t>{} : EncodeExtTime(fields.times);
@@ -74,7 +69,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure
   if (fields.salt) header.PutBytes(fields.salt->data(), fields.salt->size());
   header.PutBytes(ext_time);
   std::vector<uint8_t> bytes = header.Finish();
-  if (bytes.empty()) failure.Set(kExitFatal, "header too large for the format");
+  if (bytes.empty()) throw PackError(kExitFatal, "header too large for the format");
   return bytes;
 }
 

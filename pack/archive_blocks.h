@@ -95,9 +95,9 @@ struct EndBlockFields {
 };
 
 std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields);
-// Empty, with the reason in failure, for a header the format cannot hold (over 64 KB,
-// sub-block data in a file header or beside sizes of 4 GiB and more).
-std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure& failure);
+// Throws for a header the format cannot hold (over 64 KB, sub-block data in a file
+// header or beside sizes of 4 GiB and more).
+std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields);
 std::vector<uint8_t> BuildEndBlock(const EndBlockFields& fields);
 
 // A size the header must carry in the high fields: 4 GiB and more, and also exactly

@@ -16,40 +16,39 @@ constexpr size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 
-bool ArchiveWriter::Write(const uint8_t* data, size_t size) {
-  if (failure_.Failed()) return false;
+void ArchiveWriter::CheckStream() {
+  if (!out_) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
+}
+
+void ArchiveWriter::Write(const uint8_t* data, size_t size) {
   out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
-  return !failure_.Failed();
+  CheckStream();
 }
 
-bool ArchiveWriter::WriteHeader(const FileHeaderFields& header) {
-  if (failure_.Failed()) return false;
-  const std::vector<uint8_t> bytes = BuildFileHeader(header, failure_);
-  return !bytes.empty() && WriteBlock(bytes);
-}
+void ArchiveWriter::WriteHeader(const FileHeaderFields& header) { WriteBlock(BuildFileHeader(header)); }
 
-bool ArchiveWriter::WriteBlock(const std::vector<uint8_t>& header) {
+void ArchiveWriter::WriteBlock(const std::vector<uint8_t>& header) {
   if (header_password_ == nullptr) return Write(header);
   Salt salt{};
   std::vector<uint8_t> sealed = header;
-  return EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt, failure_) &&
-         Write(salt.data(), salt.size()) && Write(sealed);
+  EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt);
+  Write(salt.data(), salt.size());
+  Write(sealed);
 }
 
-bool ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { return Write(stub); }
+void ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { Write(stub); }
 
-bool ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* header_password) {
+void ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* header_password) {
   MainHeaderFields fields = main;
   if (header_password != nullptr) fields.flags |= kMainEncryptedHeaders;
-  const bool written = Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(fields));
+  Write(kMarker.data(), kMarker.size());
+  Write(BuildMainHeader(fields));
   header_password_ = header_password;
   header_version_ = fields.encrypt_version.value_or(kUnpackVersion);
-  return written;
 }
 
-bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
-  if (has_entries_) failure_.Set(kExitFatal, "the archive comment must precede the entries");
+void ArchiveWriter::AddComment(const ArchiveComment& comment) {
+  if (has_entries_) throw PackError(kExitFatal, "the archive comment must precede the entries");
   FileHeaderFields header;
   header.block_type = kSubBlock;
   header.packed_size = header.unpacked_size = comment.data.size();
@@ -58,31 +57,36 @@ bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
   header.method = kMethodStored;
   header.attributes = comment.utf16 ? kCommentIsUtf16 : 0;
   header.name.bytes = {'C', 'M', 'T'};
-  if (header_password_ == nullptr) return WriteHeader(header) && Write(comment.data);
+  if (header_password_ == nullptr) {
+    WriteHeader(header);
+    return Write(comment.data);
+  }
   // Behind encrypted headers the comment's text is hidden as well.
   std::vector<uint8_t> sealed = comment.data;
   Salt salt{};
-  if (!EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt, failure_)) return false;
+  EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt);
   header.flags |= kEntryEncrypted;
   header.salt = salt;
   header.packed_size = sealed.size();
-  return WriteHeader(header) && Write(sealed);
+  WriteHeader(header);
+  Write(sealed);
 }
 
-bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
-  if (header.packed_size != packed_size) failure_.Set(kExitFatal, "packed size does not match the header");
+void ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
+  if (header.packed_size != packed_size) throw PackError(kExitFatal, "packed size does not match the header");
   has_entries_ = true;
-  return WriteHeader(header) && Write(packed, packed_size);
+  WriteHeader(header);
+  Write(packed, packed_size);
 }
 
-bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
+void ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
                                    uint64_t expected_size, const ProgressCallback& progress) {
   has_entries_ = true;
   header.method = kMethodStored;
   header.packed_size = header.unpacked_size = expected_size;
   header.data_crc = 0;
   const std::streampos header_pos = out_.tellp();
-  if (!WriteHeader(header)) return false;
+  WriteHeader(header);
 
   std::vector<uint8_t> chunk(kCopyChunk);
   uint32_t crc = 0xFFFFFFFFu;
@@ -93,33 +97,26 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
     const size_t got = static_cast<size_t>(source.gcount());
     if (got == 0) break;
     crc = Crc32(crc, chunk.data(), got);
-    if (!Write(chunk.data(), got)) return false;
+    Write(chunk.data(), got);
     copied += got;
     if (progress) progress(got);
   }
-  if (source.bad()) {
-    failure_.Set(kExitFatal, MessageText(MsgReadError, source_name));
-    return false;
-  }
-  if (copied != expected_size || source.peek() != std::char_traits<char>::eof()) {
-    failure_.Set(kExitFatal, source_name + ": the file changed size while it was being archived");
-    return false;
-  }
+  if (source.bad()) throw PackError(kExitFatal, MessageText(MsgReadError, source_name));
+  if (copied != expected_size || source.peek() != std::char_traits<char>::eof())
+    throw PackError(kExitFatal, source_name + ": the file changed size while it was being archived");
 
   header.data_crc = ~crc;
   const std::streampos end_pos = out_.tellp();
   out_.seekp(header_pos);
-  if (!WriteHeader(header)) return false;
+  WriteHeader(header);
   out_.seekp(end_pos);
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
-  return !failure_.Failed();
+  CheckStream();
 }
 
-bool ArchiveWriter::FinishArchive(const EndBlockFields& end) {
-  if (!WriteBlock(BuildEndBlock(end))) return false;
+void ArchiveWriter::FinishArchive(const EndBlockFields& end) {
+  WriteBlock(BuildEndBlock(end));
   out_.flush();
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
-  return !failure_.Failed();
+  CheckStream();
 }
 
 }  // namespace pack

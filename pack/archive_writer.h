@@ -24,8 +24,7 @@ struct ArchiveComment {
 // Called with the number of data bytes just written.
 using ProgressCallback = std::function<void(uint64_t bytes)>;
 
-// Every operation returns false once anything failed; Failure() tells what, and later
-// operations write nothing, so the caller checks once at the end if it likes.
+// Every operation throws when it fails; the output is then unfinished and is dropped.
 class ArchiveWriter {
  public:
   // archive_name only names the archive in messages.
@@ -33,38 +32,37 @@ class ArchiveWriter {
       : out_(out), archive_name_(std::move(archive_name)) {}
 
   // Anything that precedes the marker, such as an sfx module.
-  bool WriteStub(const std::vector<uint8_t>& stub);
+  void WriteStub(const std::vector<uint8_t>& stub);
   // With header_password (ASCII, NUL-terminated, kept alive and wiped by the caller)
   // every later block is encrypted: an 8-byte salt in clear, then the header padded to
   // whole AES blocks; the main header announces it. The headers' key derivation follows
   // main.encrypt_version (29 when absent).
-  bool BeginArchive(const MainHeaderFields& main, const char* header_password = nullptr);
+  void BeginArchive(const MainHeaderFields& main, const char* header_password = nullptr);
   // The archive comment; it must precede the first entry to be found by readers.
-  bool AddComment(const ArchiveComment& comment);
+  void AddComment(const ArchiveComment& comment);
   // An entry whose packed data is ready; header sizes and CRC are the caller's.
-  bool AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size);
+  void AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size);
   // A stored entry copied from source: expected_size bytes, CRC computed on the way.
   // Fails when the source delivers another amount (it changed while being read);
   // source_name names it in messages.
-  bool AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
+  void AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
                       uint64_t expected_size, const ProgressCallback& progress);
-  bool FinishArchive(const EndBlockFields& end = {});
-
-  const PackFailure& Failure() const { return failure_; }
+  void FinishArchive(const EndBlockFields& end = {});
 
  private:
-  bool Write(const uint8_t* data, size_t size);
-  bool Write(const std::vector<uint8_t>& bytes) { return Write(bytes.data(), bytes.size()); }
-  bool WriteHeader(const FileHeaderFields& header);
+  void Write(const uint8_t* data, size_t size);
+  void Write(const std::vector<uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+  void WriteHeader(const FileHeaderFields& header);
   // A block header after the main header, encrypted when headers are.
-  bool WriteBlock(const std::vector<uint8_t>& header);
+  void WriteBlock(const std::vector<uint8_t>& header);
+  // Throws the write failure when the stream has failed.
+  void CheckStream();
 
   std::ostream& out_;
   std::string archive_name_;
   bool has_entries_ = false;
   const char* header_password_ = nullptr;
   uint8_t header_version_ = kUnpackVersion;
-  PackFailure failure_;
 };
 
 }  // namespace pack

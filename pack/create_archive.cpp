@@ -19,16 +19,13 @@ constexpr uint64_t kMaxEncryptedEntrySize = uint64_t{1} << 30;
 
 class EntryWriter {
  public:
-  EntryWriter(ArchiveWriter& writer, const CreateOptions& options, const ProgressCallback& progress,
-              PackFailure& failure)
-      : writer_(writer), options_(options), progress_(progress), failure_(failure),
+  EntryWriter(ArchiveWriter& writer, const CreateOptions& options, const ProgressCallback& progress)
+      : writer_(writer), options_(options), progress_(progress),
         packer_(options.level, options.solid, options.ppm, options.filters) {}
 
-  bool Add(const InputItem& item) {
+  void Add(const InputItem& item) {
     FileHeaderFields header;
-    const std::optional<EncodedName> name = EncodeEntryName(item.entry_name, options_.name_form, failure_);
-    if (!name) return false;
-    header.name = *name;
+    header.name = EncodeEntryName(item.entry_name, options_.name_form);
     header.host_os = kHostWin32;
     header.attributes = item.meta.attributes;
     header.times.modification = ToLocalTime(ClampTime(item.meta.modification, options_.time_clamp));
@@ -36,71 +33,60 @@ class EntryWriter {
       header.dictionary = kDirectoryDictionary;
       return writer_.AddEntry(header, nullptr, 0);
     }
-    if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize) {
-      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
-      return false;
-    }
+    if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize)
+      throw PackError(kExitFatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
     const bool in_memory = packer_.Compresses(item.meta.size) || options_.password != nullptr;
     return in_memory ? AddPacked(item, header) : AddStored(item, header);
   }
 
  private:
-  bool AddStored(const InputItem& item, FileHeaderFields& header) {
+  void AddStored(const InputItem& item, FileHeaderFields& header) {
     std::ifstream in(item.source, std::ios::binary);
-    if (!in) {
-      failure_.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
-      return false;
-    }
-    return writer_.AddStoredEntry(header, in, PathToUtf8(item.source), item.meta.size, progress_);
+    if (!in) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
+    writer_.AddStoredEntry(header, in, PathToUtf8(item.source), item.meta.size, progress_);
   }
 
-  bool AddPacked(const InputItem& item, FileHeaderFields& header) {
-    const std::optional<std::vector<uint8_t>> data = ReadWholeFile(item.source, failure_);
-    if (!data) return false;
-    if (data->size() != item.meta.size) {
-      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
-      return false;
-    }
+  void AddPacked(const InputItem& item, FileHeaderFields& header) {
+    const std::vector<uint8_t> data = ReadWholeFile(item.source);
+    if (data.size() != item.meta.size)
+      throw PackError(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
     std::optional<std::vector<uint8_t>> packed;
-    if (packer_.Compresses(data->size())) packed = packer_.Pack(*data, header);
+    if (packer_.Compresses(data.size())) packed = packer_.Pack(data, header);
     if (!packed) {
-      header.packed_size = header.unpacked_size = data->size();
-      header.data_crc = Crc32Of(data->data(), data->size());
+      header.packed_size = header.unpacked_size = data.size();
+      header.data_crc = Crc32Of(data.data(), data.size());
     }
     header.unpack_version = options_.unpack_version;
     if (options_.password != nullptr) {
-      if (!packed) packed = *data;
-      if (!Encrypt(*packed, header)) return false;
+      if (!packed) packed = data;
+      Encrypt(*packed, header);
     }
-    const std::vector<uint8_t>& body = packed ? *packed : *data;
-    const bool written = writer_.AddEntry(header, body.data(), body.size());
-    if (written && progress_) progress_(data->size());
-    return written;
+    const std::vector<uint8_t>& body = packed ? *packed : data;
+    writer_.AddEntry(header, body.data(), body.size());
+    if (progress_) progress_(data.size());
   }
 
   // Pads and encrypts body in place under a fresh salt, and marks the header.
-  bool Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
+  void Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
     Salt salt{};
-    if (!EncryptUnderFreshSalt(options_.password, header.unpack_version, body, salt, failure_)) return false;
+    EncryptUnderFreshSalt(options_.password, header.unpack_version, body, salt);
     header.flags |= kEntryEncrypted;
     header.salt = salt;
     header.packed_size = body.size();
-    return true;
   }
 
   ArchiveWriter& writer_;
   const CreateOptions& options_;
   const ProgressCallback& progress_;
-  PackFailure& failure_;
   EntryPacker packer_;
 };
 
 }  // namespace
 
-bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
-                   const CreateOptions& options, const ProgressCallback& progress, PackFailure& failure) {
+void CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
+                   const CreateOptions& options, const ProgressCallback& progress) {
   ReplacingOutput output;
-  if (!output.Open(archive, failure)) return false;
+  output.Open(archive);
   ArchiveWriter writer(output.Stream(), PathToUtf8(archive));
   MainHeaderFields main;
   if (options.solid) main.flags |= kMainSolid;
@@ -108,12 +94,10 @@ bool CreateArchive(const std::filesystem::path& archive, const std::vector<Input
   writer.WriteStub(options.stub);
   writer.BeginArchive(main, options.encrypt_headers ? options.password : nullptr);
   if (options.comment) writer.AddComment(*options.comment);
-  EntryWriter entries(writer, options, progress, failure);
-  for (const InputItem& item : items)
-    if (!entries.Add(item)) break;
-  if (!failure.Failed()) writer.FinishArchive();
-  if (writer.Failure().Failed()) failure.Set(writer.Failure().exit_code, writer.Failure().message);
-  return !failure.Failed() && output.Commit(failure);
+  EntryWriter entries(writer, options, progress);
+  for (const InputItem& item : items) entries.Add(item);
+  writer.FinishArchive();
+  output.Commit();
 }
 
 }  // namespace pack

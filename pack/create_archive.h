@@ -35,7 +35,7 @@ struct CreateOptions {
   uint8_t unpack_version = kNewestUnpackVersion;
 };
 
-bool CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
-                   const CreateOptions& options, const ProgressCallback& progress, PackFailure& failure);
+void CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,
+                   const CreateOptions& options, const ProgressCallback& progress);
 
 }  // namespace pack

@@ -7,18 +7,11 @@
 
 namespace pack {
 
-bool EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt,
-                           PackFailure& failure) {
-  if (!NewSalt(salt.data())) {
-    failure.Set(kExitFatal, "the system's random source failed; nothing encrypted");
-    return false;
-  }
+void EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt) {
+  if (!NewSalt(salt.data())) throw PackError(kExitFatal, "the system's random source failed; nothing encrypted");
   CbcEncryptor encryptor;
-  if (!encryptor.Start(password, salt.data(), version) || !encryptor.EncryptPadded(data)) {
-    failure.Set(kExitFatal, "cannot encrypt with this password");
-    return false;
-  }
-  return true;
+  if (!encryptor.Start(password, salt.data(), version) || !encryptor.EncryptPadded(data))
+    throw PackError(kExitFatal, "cannot encrypt with this password");
 }
 
 }  // namespace pack

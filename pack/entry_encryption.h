@@ -12,9 +12,8 @@ namespace pack {
 using Salt = std::array<uint8_t, 8>;
 
 // Pads data to whole AES blocks and encrypts it in place for a reader of unpack version
-// `version`; the salt used is returned in salt. False, with the reason in failure, when
-// the random source or the password fails.
-bool EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt,
-                           PackFailure& failure);
+// `version`; the salt used is returned in salt. Throws when the random source or the
+// password fails.
+void EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt);
 
 }  // namespace pack

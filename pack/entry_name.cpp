@@ -14,36 +14,35 @@ bool IsAscii(const std::u16string& name) {
   return true;
 }
 
-std::nullopt_t Reject(const std::u16string& name, const char* why, PackFailure& failure) {
-  failure.Set(kExitFatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
-  return std::nullopt;
+[[noreturn]] void Reject(const std::u16string& name, const char* why) {
+  throw PackError(kExitFatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
 }
 
 }  // namespace
 
-std::optional<EncodedName> EncodeEntryName(const std::u16string& name, NameForm form, PackFailure& failure) {
-  if (name.empty()) return Reject(name, "empty name", failure);
-  if (name.find(u'\0') != std::u16string::npos) return Reject(name, "zero character", failure);
+EncodedName EncodeEntryName(const std::u16string& name, NameForm form) {
+  if (name.empty()) Reject(name, "empty name");
+  if (name.find(u'\0') != std::u16string::npos) Reject(name, "zero character");
 
   EncodedName encoded;
   if (form == NameForm::kUtf8) {
-    if (name.size() > kMaxUtf8NameUnits) return Reject(name, "name too long", failure);
+    if (name.size() > kMaxUtf8NameUnits) Reject(name, "name too long");
     const std::string utf8 = Utf16ToUtf8(name);
-    if (utf8.size() > kMaxNameFieldBytes) return Reject(name, "name too long", failure);
+    if (utf8.size() > kMaxNameFieldBytes) Reject(name, "name too long");
     encoded.bytes.assign(utf8.begin(), utf8.end());
     encoded.unicode = true;
     return encoded;
   }
 
   const std::vector<uint8_t> narrow = Utf16ToOem(name);
-  if (narrow.size() > kMaxNarrowNameBytes || name.size() > kMaxWideNameUnits) return Reject(name, "name too long", failure);
+  if (narrow.size() > kMaxNarrowNameBytes || name.size() > kMaxWideNameUnits) Reject(name, "name too long");
   encoded.bytes = narrow;
   if (form == NameForm::kAuto && IsAscii(name)) return encoded;
 
   encoded.bytes.push_back(0);
   const std::vector<uint8_t> wide = EncodeWideName(narrow, name);
   encoded.bytes.insert(encoded.bytes.end(), wide.begin(), wide.end());
-  if (encoded.bytes.size() > kMaxNameFieldBytes) return Reject(name, "name too long", failure);
+  if (encoded.bytes.size() > kMaxNameFieldBytes) Reject(name, "name too long");
   encoded.unicode = true;
   return encoded;
 }

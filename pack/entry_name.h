@@ -2,7 +2,6 @@
 // UTF-8, or narrow + zero + encoded wide. Names arrive as UTF-16 with '\' separators.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,7 @@ struct EncodedName {
   bool unicode = false;  // sets the header's unicode_name flag
 };
 
-// Nothing, with the reason in failure, for an empty name, a zero unit, or a name over
-// the limits above.
-std::optional<EncodedName> EncodeEntryName(const std::u16string& name, NameForm form, PackFailure& failure);
+// Throws for an empty name, a zero unit, or a name over the limits above.
+EncodedName EncodeEntryName(const std::u16string& name, NameForm form);
 
 }  // namespace pack

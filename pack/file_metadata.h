@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 #include "pack/pack_error.h"
 #include "pack/source_time.h"
@@ -19,7 +18,7 @@ struct FileMetadata {
   UnixTime modification;
 };
 
-// Nothing, with an open failure (exit code 6), when the path cannot be examined.
-std::optional<FileMetadata> ReadFileMetadata(const std::filesystem::path& path, PackFailure& failure);
+// Throws with exit code 6 when the path cannot be examined.
+FileMetadata ReadFileMetadata(const std::filesystem::path& path);
 
 }  // namespace pack

@@ -10,13 +10,11 @@
 
 namespace pack {
 
-std::optional<FileMetadata> ReadFileMetadata(const std::filesystem::path& path, PackFailure& failure) {
+FileMetadata ReadFileMetadata(const std::filesystem::path& path) {
   struct stat link_info {};
   struct stat info {};
-  if (lstat(path.c_str(), &link_info) != 0 || stat(path.c_str(), &info) != 0) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
-    return std::nullopt;
-  }
+  if (lstat(path.c_str(), &link_info) != 0 || stat(path.c_str(), &info) != 0)
+    throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
   FileMetadata meta;
   meta.is_link = S_ISLNK(link_info.st_mode);
   meta.is_directory = S_ISDIR(info.st_mode);

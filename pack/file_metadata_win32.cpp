@@ -27,12 +27,10 @@ UnixTime FromFileTime(const FILETIME& ft) {
 
 }  // namespace
 
-std::optional<FileMetadata> ReadFileMetadata(const std::filesystem::path& path, PackFailure& failure) {
+FileMetadata ReadFileMetadata(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
-    return std::nullopt;
-  }
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
   FileMetadata meta;
   meta.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   meta.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

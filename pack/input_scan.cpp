@@ -26,50 +26,44 @@ bool IsSeparator(char c) {
 
 class Scanner {
  public:
-  Scanner(const std::vector<fs::path>& excluded, InputScan& scan, PackFailure& failure)
-      : scan_(scan), failure_(failure) {
+  Scanner(const std::vector<fs::path>& excluded, InputScan& scan) : scan_(scan) {
     for (const fs::path& path : excluded) {
       std::error_code ec;
       excluded_.push_back(fs::weakly_canonical(path, ec));
     }
   }
 
-  bool Add(const fs::path& source, const std::string& entry_prefix, bool given_by_user) {
-    PackFailure unreadable;
-    const std::optional<FileMetadata> meta = ReadFileMetadata(source, unreadable);
-    if (!meta) {
-      // Inside a folder a link leading nowhere holds nothing to store; named by the
-      // user it is as missing as any other absent path.
-      if (!given_by_user && IsDanglingLink(source)) {
-        scan_.warnings.push_back("passing over the link " + PathToUtf8(source) + ": it leads nowhere");
-        return true;
-      }
-      failure_.Set(unreadable.exit_code, unreadable.message);
-      return false;
+  void Add(const fs::path& source, const std::string& entry_prefix, bool given_by_user) {
+    // Inside a folder a link leading nowhere holds nothing to store; named by the user
+    // it is as missing as any other absent path.
+    if (!given_by_user && IsDanglingLink(source)) {
+      scan_.warnings.push_back("passing over the link " + PathToUtf8(source) + ": it leads nowhere");
+      return;
     }
+    const FileMetadata meta = ReadFileMetadata(source);
     if (given_by_user) {
       std::error_code ec;
       packed_root_ = fs::canonical(source, ec);
-    } else if (meta->is_link && !meta->is_directory && LeadsOutsidePackedRoot(source)) {
+    } else if (meta.is_link && !meta.is_directory && LeadsOutsidePackedRoot(source)) {
       scan_.warnings.push_back("passing over the link " + PathToUtf8(source) + ": it leads outside " +
                                PathToUtf8(packed_root_));
-      return true;
+      return;
     }
     if (IsExcluded(source)) {
       // Named on purpose: packing on would replace that very file with the archive.
-      if (given_by_user) failure_.Set(kExitFatal, PathToUtf8(source) + " is the archive being written");
-      return !given_by_user;
+      if (given_by_user) throw PackError(kExitFatal, PathToUtf8(source) + " is the archive being written");
+      return;
     }
-    if (meta->is_directory && meta->is_link && !given_by_user) {
+    if (meta.is_directory && meta.is_link && !given_by_user) {
       scan_.warnings.push_back("not following the folder link " + PathToUtf8(source));
-      return true;
+      return;
     }
-    if (!meta->is_directory && !meta->is_regular) {
+    if (!meta.is_directory && !meta.is_regular) {
       scan_.warnings.push_back("passing over " + PathToUtf8(source) + ": not a regular file");
-      return true;
+      return;
     }
-    if (!entry_prefix.empty() && !Push(source, entry_prefix, *meta)) return false;
-    return meta->is_directory ? AddChildren(source, entry_prefix) : true;
+    if (!entry_prefix.empty()) Push(source, entry_prefix, meta);
+    if (meta.is_directory) AddChildren(source, entry_prefix);
   }
 
  private:
@@ -96,39 +90,30 @@ class Scanner {
     return !ec && std::find(excluded_.begin(), excluded_.end(), canonical) != excluded_.end();
   }
 
-  bool Push(const fs::path& source, const std::string& entry_name, const FileMetadata& meta) {
+  void Push(const fs::path& source, const std::string& entry_name, const FileMetadata& meta) {
     const std::optional<std::u16string> wide = Utf8ToUtf16(entry_name);
-    if (!wide) {
-      failure_.Set(kExitFatal, "the name " + entry_name + " is not valid UTF-8");
-      return false;
-    }
+    if (!wide) throw PackError(kExitFatal, "the name " + entry_name + " is not valid UTF-8");
     if (!names_.insert(*wide).second) {
       scan_.warnings.push_back("duplicate entry " + entry_name + " stored once");
-      return true;
+      return;
     }
     scan_.items.push_back(InputItem{source, *wide, meta});
-    return true;
   }
 
-  bool AddChildren(const fs::path& folder, const std::string& entry_prefix) {
+  void AddChildren(const fs::path& folder, const std::string& entry_prefix) {
     std::vector<std::pair<std::string, fs::path>> children;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       children.emplace_back(PathToUtf8(it->path().filename()), it->path());
-    if (ec) {
-      failure_.Set(kExitOpenFailed, "cannot read the folder " + PathToUtf8(folder));
-      return false;
-    }
+    if (ec) throw PackError(kExitOpenFailed, "cannot read the folder " + PathToUtf8(folder));
     std::sort(children.begin(), children.end());
     for (const auto& [name, path] : children) {
       const std::string child_name = entry_prefix.empty() ? name : entry_prefix + "\\" + name;
-      if (!Add(path, child_name, false)) return false;
+      Add(path, child_name, false);
     }
-    return true;
   }
 
   InputScan& scan_;
-  PackFailure& failure_;
   std::vector<fs::path> excluded_;
   fs::path packed_root_;  // the command-line path being walked, links resolved
   std::set<std::u16string> names_;
@@ -158,15 +143,14 @@ std::string EntryPrefixOf(const std::string& arg, std::vector<std::string>& note
   return prefix;
 }
 
-bool ScanInputs(const std::vector<std::string>& args, const fs::path& base, const std::vector<fs::path>& excluded,
-                InputScan& scan, PackFailure& failure) {
-  Scanner scanner(excluded, scan, failure);
+void ScanInputs(const std::vector<std::string>& args, const fs::path& base, const std::vector<fs::path>& excluded,
+                InputScan& scan) {
+  Scanner scanner(excluded, scan);
   for (const std::string& arg : args) {
     const fs::path given = PathFromUtf8(arg);
     const fs::path source = given.is_absolute() ? given : base / given;
-    if (!scanner.Add(source, EntryPrefixOf(arg, scan.notes), true)) return false;
+    scanner.Add(source, EntryPrefixOf(arg, scan.notes), true);
   }
-  return true;
 }
 
 }  // namespace pack

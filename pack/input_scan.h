@@ -24,10 +24,10 @@ struct InputScan {
 };
 
 // args are UTF-8 paths relative to base (or absolute); excluded paths (the archive being
-// written) are never collected, and naming one in args is a failure. False, with the
-// reason in failure, when a path cannot be examined or a name cannot be stored.
-bool ScanInputs(const std::vector<std::string>& args, const std::filesystem::path& base,
-                const std::vector<std::filesystem::path>& excluded, InputScan& scan, PackFailure& failure);
+// written) are never collected, and naming one in args is a failure. Throws when a path
+// cannot be examined or a name cannot be stored.
+void ScanInputs(const std::vector<std::string>& args, const std::filesystem::path& base,
+                const std::vector<std::filesystem::path>& excluded, InputScan& scan);
 
 // The entry-name prefix for a command-line path: drive, root, "." and ".." parts
 // removed (the latter noted in notes), separators turned into '\'. Empty for a path

@@ -46,24 +46,19 @@ bool MainHeaderFollows(const std::vector<uint8_t>& head, uint64_t marker) {
 
 }  // namespace
 
-bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
-                       const std::filesystem::path& installer, PackFailure& failure) {
+void AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
+                       const std::filesystem::path& installer) {
   std::ifstream in(archive, std::ios::binary);
-  if (!in) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
-    return false;
-  }
+  if (!in) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
   std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow + kMainHeaderRoom));
   in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kSearchWindow + kMainHeaderRoom));
   chunk.resize(static_cast<size_t>(in.gcount()));
   const std::optional<uint64_t> marker = FindMarker(chunk);
-  if (!marker || !MainHeaderFollows(chunk, *marker)) {
-    failure.Set(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
-    return false;
-  }
+  if (!marker || !MainHeaderFollows(chunk, *marker))
+    throw PackError(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
 
   ReplacingOutput output;
-  if (!output.Open(installer, failure)) return false;
+  output.Open(installer);
   std::ofstream& out = output.Stream();
   out.write(reinterpret_cast<const char*>(stub.data()), static_cast<std::streamsize>(stub.size()));
   out.write(reinterpret_cast<const char*>(chunk.data() + *marker), static_cast<std::streamsize>(chunk.size() - *marker));
@@ -72,15 +67,9 @@ bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
     in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
     out.write(reinterpret_cast<const char*>(chunk.data()), in.gcount());
   }
-  if (in.bad()) {
-    failure.Set(kExitFatal, MessageText(MsgReadError, PathToUtf8(archive)));
-    return false;
-  }
-  if (!out) {
-    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
-    return false;
-  }
-  return output.Commit(failure);
+  if (in.bad()) throw PackError(kExitFatal, MessageText(MsgReadError, PathToUtf8(archive)));
+  if (!out) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
+  output.Commit();
 }
 
 }  // namespace pack

@@ -10,8 +10,8 @@
 namespace pack {
 
 // Copies stub, then ARCHIVE from its marker to its end, into installer (replaced only
-// when complete). Failure when archive holds no marker where readers look for one.
-bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
-                       const std::filesystem::path& installer, PackFailure& failure);
+// when complete). Throws when archive holds no marker where readers look for one.
+void AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
+                       const std::filesystem::path& installer);
 
 }  // namespace pack

@@ -6,16 +6,12 @@
 
 namespace pack {
 
-bool OutputSparesInputs(const std::filesystem::path& output, const std::vector<NamedInput>& inputs,
-                        PackFailure& failure) {
+void CheckOutputSparesInputs(const std::filesystem::path& output, const std::vector<NamedInput>& inputs) {
   for (const NamedInput& input : inputs) {
     std::error_code ec;
-    if (std::filesystem::equivalent(output, input.path, ec) && !ec) {
-      failure.Set(kExitFatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
-      return false;
-    }
+    if (std::filesystem::equivalent(output, input.path, ec) && !ec)
+      throw PackError(kExitFatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
   }
-  return true;
 }
 
 }  // namespace pack

@@ -15,9 +15,8 @@ struct NamedInput {
   std::string role;  // "the module", ... for the message
 };
 
-// False, with failure code 2, when output names the same file as one of inputs (by
-// any path or link); a missing output or input overlaps nothing.
-bool OutputSparesInputs(const std::filesystem::path& output, const std::vector<NamedInput>& inputs,
-                        PackFailure& failure);
+// Throws with exit code 2 when output names the same file as one of inputs (by any path
+// or link); a missing output or input overlaps nothing.
+void CheckOutputSparesInputs(const std::filesystem::path& output, const std::vector<NamedInput>& inputs);
 
 }  // namespace pack

@@ -29,7 +29,7 @@ std::filesystem::path PathFromUtf8(const std::string& text) {
 
 // Read through istream::read, which turns a failed read (a folder opens but cannot be
 // read) into badbit, where the buffer iterators let the library's exception escape.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, PackFailure& failure) {
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes;
   char chunk[1 << 16];
@@ -37,10 +37,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     in.read(chunk, sizeof chunk);
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
   }
-  if (in.bad() || !in.eof()) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
-    return std::nullopt;
-  }
+  if (in.bad() || !in.eof()) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
   return bytes;
 }
 

@@ -2,7 +2,6 @@
 // here without the library conversions that abort on undecodable names.
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@ namespace pack {
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(const std::string& text);
 
-// A whole small file (module, translation table, comment); failure code 6 when it
-// cannot be read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, PackFailure& failure);
+// A whole small file (module, translation table, comment); throws with exit code 6 when
+// it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace pack

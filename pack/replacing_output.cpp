@@ -74,41 +74,29 @@ ReplacingOutput::~ReplacingOutput() {
   std::filesystem::remove(temporary_, ignored);
 }
 
-bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& failure) {
+void ReplacingOutput::Open(const std::filesystem::path& target) {
   shown_name_ = PathToUtf8(target);
   const std::optional<std::filesystem::path> file = FileToReplace(target);
-  if (!file) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
-    return false;
-  }
+  if (!file) throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
   target_ = *file;
   temporary_ = target_;
   temporary_ += PathFromUtf8(".qeltmp" + std::to_string(QEL_PROCESS_ID()));
   stream_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
     temporary_.clear();
-    return false;
+    throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
   }
   SetPending(temporary_);
-  return true;
 }
 
-bool ReplacingOutput::Commit(PackFailure& failure) {
+void ReplacingOutput::Commit() {
   stream_.close();
-  if (!stream_) {
-    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, shown_name_));
-    return false;
-  }
+  if (!stream_) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, shown_name_));
   pending = 0;
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
-  if (ec) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
-    return false;
-  }
+  if (ec) throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
   committed_ = true;
-  return true;
 }
 
 }  // namespace pack

@@ -17,13 +17,13 @@ class ReplacingOutput {
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
   ~ReplacingOutput();
 
-  // Failure code 9 when the temporary file cannot be created or target exists but is no
-  // regular file; a target that is a link to a file replaces the linked file.
-  bool Open(const std::filesystem::path& target, PackFailure& failure);
+  // Throws with exit code 9 when the temporary file cannot be created or target exists
+  // but is no regular file; a target that is a link to a file replaces the linked file.
+  void Open(const std::filesystem::path& target);
   std::ofstream& Stream() { return stream_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
-  // Closes and moves the file into place; failure code 5 or 9 when that fails.
-  bool Commit(PackFailure& failure);
+  // Closes and moves the file into place; throws with exit code 5 or 9 when that fails.
+  void Commit();
 
   // Makes Ctrl+C and termination remove the unfinished file and end with exit code 255.
   static void RemoveUnfinishedOnInterrupt();

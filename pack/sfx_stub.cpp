@@ -22,40 +22,29 @@ bool Contains(const std::vector<uint8_t>& bytes, const uint8_t* pattern, size_t 
 }  // namespace
 
 std::vector<uint8_t> BuildSfxStub(const std::vector<uint8_t>& module,
-                                  const std::optional<std::vector<uint8_t>>& translation, PackFailure& failure) {
+                                  const std::optional<std::vector<uint8_t>>& translation) {
   std::vector<uint8_t> stub = module;
   if (translation) {
     const size_t marker_size = sizeof(kTranslationMarker) - 1;
     if (translation->size() < marker_size ||
-        !std::equal(kTranslationMarker, kTranslationMarker + marker_size, translation->begin())) {
-      failure.Set(kExitFatal, "the translation table does not begin with " + std::string(kTranslationMarker));
-      return {};
-    }
-    if (module.size() > kMaxTranslationOffset) {
-      failure.Set(kExitFatal, "the module is too large for a translation table after it");
-      return {};
-    }
+        !std::equal(kTranslationMarker, kTranslationMarker + marker_size, translation->begin()))
+      throw PackError(kExitFatal, "the translation table does not begin with " + std::string(kTranslationMarker));
+    if (module.size() > kMaxTranslationOffset)
+      throw PackError(kExitFatal, "the module is too large for a translation table after it");
     if (translation->size() > kMaxTranslationSize)
-      failure.Set(kExitFatal, "the translation table is larger than 64 KB");
+      throw PackError(kExitFatal, "the translation table is larger than 64 KB");
     stub.insert(stub.end(), translation->begin(), translation->end());
   }
-  if (failure.Failed()) return {};
-  if (Contains(stub, kMarker.data(), kMarker.size())) {
-    failure.Set(kExitFatal, "the module contains the archive marker; readers would stop there");
-    return {};
-  }
-  if (!stub.empty() && stub.size() < kMinStubSize) {
-    failure.Set(kExitFatal, "a stub of fewer than 7 bytes hides the archive from readers");
-    return {};
-  }
-  if (stub.size() > kMaxStubSize) {
-    failure.Set(kExitFatal, "the module is too large: readers look for the archive in the first 512 KB only");
-    return {};
-  }
+  if (Contains(stub, kMarker.data(), kMarker.size()))
+    throw PackError(kExitFatal, "the module contains the archive marker; readers would stop there");
+  if (!stub.empty() && stub.size() < kMinStubSize)
+    throw PackError(kExitFatal, "a stub of fewer than 7 bytes hides the archive from readers");
+  if (stub.size() > kMaxStubSize)
+    throw PackError(kExitFatal, "the module is too large: readers look for the archive in the first 512 KB only");
   return stub;
 }
 
-std::optional<fs::path> DefaultModuleNextTo(const fs::path& program, PackFailure& failure) {
+fs::path DefaultModuleNextTo(const fs::path& program) {
   std::vector<fs::path> candidates;
   std::error_code ec;
   for (fs::directory_iterator it(program.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
@@ -64,11 +53,8 @@ std::optional<fs::path> DefaultModuleNextTo(const fs::path& program, PackFailure
       candidates.push_back(it->path());
   }
   if (candidates.size() == 1) return candidates.front();
-  if (candidates.empty())
-    failure.Set(kExitOpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
-  else
-    failure.Set(kExitFatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
-  return std::nullopt;
+  if (candidates.empty()) throw PackError(kExitOpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
+  throw PackError(kExitFatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
 }
 
 }  // namespace pack

@@ -19,13 +19,13 @@ constexpr size_t kMaxStubSize = 0x80000 - 16;
 constexpr size_t kMaxTranslationOffset = 523264;
 constexpr size_t kMaxTranslationSize = 65536;
 
-// The module followed by the translation table when one is given; empty, with the
-// reason in failure, when readers would not find the archive or the module its table.
+// The module followed by the translation table when one is given; throws when readers
+// would not find the archive or the module its table.
 std::vector<uint8_t> BuildSfxStub(const std::vector<uint8_t>& module,
-                                  const std::optional<std::vector<uint8_t>>& translation, PackFailure& failure);
+                                  const std::optional<std::vector<uint8_t>>& translation);
 
-// The module next to the running program: the one file named qelsfx*.exe there.
-std::optional<std::filesystem::path> DefaultModuleNextTo(const std::filesystem::path& program,
-                                                         PackFailure& failure);
+// The module next to the running program: the one file named qelsfx*.exe there; throws
+// when there is none or more than one.
+std::filesystem::path DefaultModuleNextTo(const std::filesystem::path& program);
 
 }  // namespace pack

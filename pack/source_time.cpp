@@ -35,15 +35,13 @@ UnixTime ClampTime(const UnixTime& t, std::optional<int64_t> clamp) {
   return t;
 }
 
-std::optional<int64_t> ParseSourceDateEpoch(const char* value, PackFailure& failure) {
+std::optional<int64_t> ParseSourceDateEpoch(const char* value) {
   if (value == nullptr || *value == '\0') return std::nullopt;
   int64_t seconds = 0;
   int digits = 0;
   for (const char* p = value; *p; ++p) {
-    if (*p < '0' || *p > '9' || ++digits > kMaxEpochDigits) {
-      failure.Set(kExitFatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
-      return std::nullopt;
-    }
+    if (*p < '0' || *p > '9' || ++digits > kMaxEpochDigits)
+      throw PackError(kExitFatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
     seconds = seconds * 10 + (*p - '0');
   }
   return seconds;

@@ -22,8 +22,8 @@ LocalTime ToLocalTime(const UnixTime& t);
 // t, or the clamp when t is later than it.
 UnixTime ClampTime(const UnixTime& t, std::optional<int64_t> clamp);
 
-// The value of SOURCE_DATE_EPOCH: nothing when unset or empty; a failure when it is not
-// a plain decimal number of seconds.
-std::optional<int64_t> ParseSourceDateEpoch(const char* value, PackFailure& failure);
+// The value of SOURCE_DATE_EPOCH: nothing when unset or empty; throws when it is not a
+// plain decimal number of seconds.
+std::optional<int64_t> ParseSourceDateEpoch(const char* value);
 
 }  // namespace pack

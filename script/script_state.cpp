@@ -1,6 +1,8 @@
 // Storage of the script state; nothing here runs before the entry routine.
 #include "script/script_state.h"
 
+#include "platform/memory.h"
+
 char* ScriptText;
 int ScriptLength;
 char* DialogText;
@@ -10,3 +12,18 @@ bool TempModeActive;
 bool TempModeDeclined;
 bool SavePathEnabled;
 ScriptActions* SetupActions;
+
+void ResetScriptStateToStart() {
+  MemFree(ScriptText);
+  ScriptText = nullptr;
+  ScriptLength = 0;
+  MemFree(DialogText);
+  DialogText = nullptr;
+  MemFree(LicenseText);
+  LicenseText = nullptr;
+  DefaultDestination[0] = 0;
+  TempModeActive = false;
+  TempModeDeclined = false;
+  SavePathEnabled = false;
+  SetupActions = nullptr;
+}

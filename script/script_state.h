@@ -17,3 +17,8 @@ extern bool SavePathEnabled;
 // The platform's setup actions, installed by the entry routine; null where none exist,
 // and the commands that need them are then skipped.
 extern ScriptActions* SetupActions;
+
+// Every field back to zero, as at process start, freeing the texts; the setup actions
+// belong to the entry routine and are only forgotten. For tests and fuzz targets, which
+// run many times in one process.
+void ResetScriptStateToStart();

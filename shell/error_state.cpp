@@ -12,6 +12,20 @@
 
 ErrorStateRecord ErrorState;
 
+namespace {
+
+bool fatalExitRunning;  // a second fatal error while the first is shown ends at once
+bool breakCheckStarted;
+uint32_t breakCheckFirstTick;
+FatalEndHandler fatalEnd;
+
+[[noreturn]] void EndFatally(Exit code) {
+  if (fatalEnd != nullptr) fatalEnd(static_cast<int32_t>(code));
+  EndProcess(static_cast<int32_t>(code));
+}
+
+}  // namespace
+
 void SetExitCode(Exit code) {
   int32_t value = static_cast<int32_t>(code);
   switch (code) {
@@ -33,17 +47,24 @@ void ResetErrorState() {
   ErrorState.UserBreakExits = true;
 }
 
+void ResetErrorStateToStart() {
+  ErrorState = ErrorStateRecord{};
+  fatalExitRunning = false;
+  breakCheckStarted = false;
+  breakCheckFirstTick = 0;
+}
+
 void FatalExit(Exit code) {
   if (code == Exit::UserBreak && !ErrorState.UserBreakExits) return;
-  // A second fatal error while the first one is being shown ends the process at once.
-  static bool ending;
-  if (ending) EndProcess(static_cast<int32_t>(code));
-  ending = true;
+  if (fatalExitRunning) EndFatally(code);
+  fatalExitRunning = true;
   SetExitCode(code);
   DiskFile::CloseAllFiles();
   CurrentUiHost().FinishAfterFatalError();
-  EndProcess(static_cast<int32_t>(code));
+  EndFatally(code);
 }
+
+void SetFatalEndHandler(FatalEndHandler handler) { fatalEnd = handler; }
 
 namespace {
 
@@ -125,13 +146,11 @@ void PumpOneMessage() { CurrentUiHost().PumpOneMessage(); }
 void CheckForBreak() {
   // The first call starts a 100 ms grace period that is never renewed.
   constexpr uint32_t kGraceMs = 100;
-  static bool started;
-  static uint32_t firstTick;
-  if (!started) {
-    started = true;
-    firstTick = TickCountMs();
+  if (!breakCheckStarted) {
+    breakCheckStarted = true;
+    breakCheckFirstTick = TickCountMs();
   }
-  if (TickCountMs() - firstTick <= kGraceMs) return;
+  if (TickCountMs() - breakCheckFirstTick <= kGraceMs) return;
   if (RunState != RunStateRunning) {
     SetExitCode(Exit::UserBreak);
     FatalExit(Exit::UserBreak);

@@ -29,10 +29,19 @@ extern ErrorStateRecord ErrorState;
 void SetExitCode(Exit code);
 // ExitCode := 0 and user breaks end the process; run at the start of every archive pass.
 void ResetErrorState();
+// Everything here back to zero, as at process start: the record, a fatal exit in
+// progress and the break check's grace period. For tests and fuzz targets, which run
+// many times in one process.
+void ResetErrorStateToStart();
 // Sets the code, closes every open file (removing unfinished outputs), lets the UI show
 // its final state and ends the process with `code`. Returns only for UserBreak while
 // UserBreakExits is false.
 void FatalExit(Exit code);
+// The last step of a fatal exit, EndProcess unless replaced. Tests and fuzz targets that
+// run many inputs in one process install one that jumps back to their own entry; it
+// must not return either. Null restores EndProcess.
+using FatalEndHandler = void (*)(int32_t exitCode);
+void SetFatalEndHandler(FatalEndHandler handler);
 
 // Logs an error line (nothing while a cancel is in progress or for an empty format).
 // Keeps the system's last-error value.

@@ -25,6 +25,30 @@ bool OverwriteAll;
 bool SkipAllExisting;
 char SessionPassword[kSessionPasswordSize];
 
+void ResetRunStateToStart() {
+  ModuleSwitches[0] = 0;
+  SilentMode = 0;
+  SilentSwitch = false;
+  ModulePath[0] = 0;
+  ModuleInstance = nullptr;
+  ModuleIcon = nullptr;
+  BannerBitmap = nullptr;
+  RichEditModules[0] = RichEditModules[1] = nullptr;
+  TextViewer = nullptr;
+  LicenseViewer = nullptr;
+  MainDialog = nullptr;
+  MessageOwner = nullptr;
+  RunState = RunStateRunning;
+  LoggedErrorCount = 0;
+  LogMode = false;
+  ExtractionActive = false;
+  FinishedWithErrors = false;
+  FatalStop = false;
+  OverwriteAll = false;
+  SkipAllExisting = false;
+  WipeSessionPassword();
+}
+
 void WipeSessionPassword() {
   // Volatile stores: the buffer is dead afterwards, so plain stores could be dropped.
   volatile char* p = SessionPassword;

@@ -48,3 +48,7 @@ inline bool RunsUnattended() { return SilentSwitch; }
 
 // Overwrites SessionPassword with zeros in a way the compiler keeps.
 void WipeSessionPassword();
+// Every field back to zero, as at process start, the password wiped; frees nothing, since
+// the windows and viewers named here belong to the UI. For tests and fuzz targets, which
+// run many times in one process.
+void ResetRunStateToStart();

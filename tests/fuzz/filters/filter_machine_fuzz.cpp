@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/fuzz_entry.h"
 #include "unpack/filter_machine.h"
 #include "unpack/filter_program.h"
 #include "unpack/filter_stage.h"
@@ -94,12 +95,11 @@ void RunDefinitions(Input in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
+void FuzzOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return;
   Input in{data + 1, size - 1};
   if (data[0] & 1)
     RunDefinitions(in);
   else
     RunProgramOnce(in);
-  return 0;
 }

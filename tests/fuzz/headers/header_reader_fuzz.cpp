@@ -14,8 +14,9 @@
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/run_state.h"
+#include "tests/support/fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzOneInput(const uint8_t* data, size_t size) {
   // A folder of its own, so that volume names derived from the input's name find nothing.
   static char folder[] = "/tmp/qel-header-fuzz-XXXXXX";
   static char path[sizeof folder + 8];
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StrCopyBounded(SessionPassword, "fuzz", sizeof SessionPassword);
   {
     ArchiveReader reader(nullptr);
-    if (!reader.OpenArchive(path, nullptr)) return 0;
+    if (!reader.OpenArchive(path, nullptr)) return;
     // Bounded like the driver's walk: every step moves forward, so this only guards the test.
     for (int headers = 0; headers < 4096 && reader.ReadNextHeader() != 0; headers++) reader.SkipToNextBlock();
     DynArray<uint8_t> comment;
@@ -43,5 +44,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.AddArchiveName(path, nullptr);
   options.TestOnly = true;
   RunExtractionWith(options);
-  return 0;
 }

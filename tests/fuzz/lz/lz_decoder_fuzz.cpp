@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/fuzz_entry.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_io.h"
 
@@ -34,14 +35,14 @@ class FuzzIo : public PackedIo {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzOneInput(const uint8_t* data, size_t size) {
   static FuzzIo io;
   static LzDecoder* decoder = [] {
     LzDecoder* d = new LzDecoder(&io);
     if (!d->AllocateWindow()) abort();
     return d;
   }();
-  if (size < kControlSize) return 0;
+  if (size < kControlSize) return;
   const int64_t expected = int64_t(data[0]) | int64_t(data[1]) << 8 | int64_t(data[2]) << 16;
   io.piece = 1 + (data[3] | data[4] << 8);
   size_t split = size_t(data[5] | data[6] << 8);
@@ -60,5 +61,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   io.Entry(data + split, size - split);
   decoder->DecodeEntry(36, true);
   if (io.written > expected) abort();
-  return 0;
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tests/support/fuzz_entry.h"
 #include "unpack/bit_reader.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_io.h"
@@ -95,13 +96,12 @@ void FuzzLzStream(const uint8_t* data, size_t size, int64_t expected) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kControlSize) return 0;
+void FuzzOneInput(const uint8_t* data, size_t size) {
+  if (size < kControlSize) return;
   const bool raw = data[0] & 1;
   if (raw) {
     FuzzRawBlocks(data + kControlSize, size - kControlSize, data[1], size_t(data[1]) + data[2]);
   } else {
     FuzzLzStream(data + kControlSize, size - kControlSize, int64_t(data[1] | data[2] << 8));
   }
-  return 0;
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "script/execute_script.h"
-#include "tests/support/script_state_reset.h"
+#include "script/script_state.h"
+#include "shell/run_state.h"
+#include "tests/support/fuzz_entry.h"
 #include "tests/unit/script/fake_script_host.h"
 
 namespace {
@@ -19,15 +21,16 @@ constexpr ScriptPass kPasses[] = {PassInit,     PassDialog, PassLicense,  PassTe
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzOneInput(const uint8_t* data, size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
   FakeScriptHost host;
   host.environment = {{"ProgramFiles", "C:\\Program Files"}, {"TEMP", "C:\\Temp"}};
   FakeScriptActions actions;
   for (ScriptActions* with : {static_cast<ScriptActions*>(&actions), static_cast<ScriptActions*>(nullptr)}) {
-    ResetScriptRunState();
+    ResetRunStateToStart();
+    ResetScriptStateToStart();
     for (ScriptPass pass : kPasses) ExecuteScript(host, with, pass, script.c_str());
   }
-  ResetScriptRunState();
-  return 0;
+  ResetRunStateToStart();
+  ResetScriptStateToStart();
 }

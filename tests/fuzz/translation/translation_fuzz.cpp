@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/strings.h"
 #include "shell/messages.h"
+#include "tests/support/fuzz_entry.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr Lookup kLookups[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzOneInput(const uint8_t* data, size_t size) {
   static char folder[] = "/tmp/qel-translation-fuzz-XXXXXX";
   static char path[sizeof folder + 8];
   static int descriptor = [] {
@@ -56,5 +57,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MemFree(MessageTable.Data);
   MessageTable = MessageTableRecord{};
-  return 0;
 }

@@ -56,12 +56,8 @@ class Session {
  public:
   Session() {
     InstallUiHost(&host);
+    ResetRunStateToStart();
     ResetErrorState();
-    RunState = RunStateRunning;
-    LoggedErrorCount = 0;
-    OverwriteAll = false;
-    SkipAllExisting = false;
-    SessionPassword[0] = 0;
     folder = ScratchFolder();
   }
   ~Session() {

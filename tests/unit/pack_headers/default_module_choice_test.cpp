@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "pack/sfx_stub.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -19,19 +20,13 @@ TEST(DefaultModuleChoice, OnlyAnUnambiguousModuleIsTaken) {
   std::ofstream(program).put('q');
   std::ofstream(folder / "readme.txt").put('r');
 
-  PackFailure none;
-  EXPECT_FALSE(DefaultModuleNextTo(program, none));
-  EXPECT_EQ(none.exit_code, kExitOpenFailed);
+  EXPECT_EQ(FailureCodeOf([&] { DefaultModuleNextTo(program); }), kExitOpenFailed);
 
   std::ofstream(folder / "qelsfx.exe").put('m');
-  PackFailure one;
-  EXPECT_EQ(DefaultModuleNextTo(program, one), folder / "qelsfx.exe");
-  EXPECT_FALSE(one.Failed());
+  EXPECT_EQ(DefaultModuleNextTo(program), folder / "qelsfx.exe");
 
   std::ofstream(folder / "qelsfx64.exe").put('m');
-  PackFailure two;
-  EXPECT_FALSE(DefaultModuleNextTo(program, two));
-  EXPECT_TRUE(two.Failed());
+  EXPECT_NE(FailureCodeOf([&] { DefaultModuleNextTo(program); }), kExitSuccess);
   fs::remove_all(folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include "pack/archive_blocks.h"
 #include "pack/archive_writer.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -27,12 +28,7 @@ FileHeaderFields StoredFile(const char* name, uint64_t size) {
   return fields;
 }
 
-Bytes Header(const FileHeaderFields& fields) {
-  PackFailure failure;
-  Bytes bytes = BuildFileHeader(fields, failure);
-  EXPECT_FALSE(failure.Failed()) << failure.message;
-  return bytes;
-}
+Bytes Header(const FileHeaderFields& fields) { return BuildFileHeader(fields); }
 
 uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t U32At(const Bytes& b, size_t at) { return U16At(b, at) | static_cast<uint32_t>(U16At(b, at + 2)) << 16; }
@@ -41,9 +37,9 @@ TEST(HandBuiltHeaders, TinyArchiveWithOneStoredFile) {
   std::stringstream out;
   ArchiveWriter writer(out, "test.qel");
   std::istringstream data("hi");
-  ASSERT_TRUE(writer.BeginArchive({}));
-  ASSERT_TRUE(writer.AddStoredEntry(StoredFile("a.txt", 2), data, "a.txt", 2, nullptr));
-  ASSERT_TRUE(writer.FinishArchive());
+  writer.BeginArchive({});
+  writer.AddStoredEntry(StoredFile("a.txt", 2), data, "a.txt", 2, nullptr);
+  writer.FinishArchive();
 
   const Bytes expected = {
       // marker
@@ -178,7 +174,7 @@ TEST(HandBuiltHeaders, CommentSubBlockAnsiAndUtf16) {
     comment.data = utf16 ? Bytes{'h', 0, 'i', 0} : Ascii("hi");
     comment.utf16 = utf16;
     comment.time = NewYear2009();
-    ASSERT_TRUE(writer.AddComment(comment));
+    writer.AddComment(comment);
     const std::string s = out.str();
     const Bytes block(s.begin(), s.end());
     ASSERT_EQ(block.size(), 35u + comment.data.size());
@@ -216,24 +212,18 @@ TEST(HandBuiltHeaders, EndBlockOptionalFieldsInOrder) {
 }
 
 TEST(HandBuiltHeaders, HeadersTheFormatCannotHoldAreRefused) {
-  PackFailure failure;
   FileHeaderFields file = StoredFile("a", 0);
   file.subblock_data = {1};
-  EXPECT_TRUE(BuildFileHeader(file, failure).empty());
-  EXPECT_TRUE(failure.Failed());
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(file); }), kExitSuccess);
 
-  PackFailure too_big;
   FileHeaderFields sub = StoredFile("STM", 0);
   sub.block_type = kSubBlock;
   sub.subblock_data.assign(70000, 0);
-  EXPECT_TRUE(BuildFileHeader(sub, too_big).empty());
-  EXPECT_TRUE(too_big.Failed());
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), kExitSuccess);
 
-  PackFailure large_with_data;
   sub.subblock_data = {1, 0};
   sub.unpacked_size = 0x100000000ull;
-  EXPECT_TRUE(BuildFileHeader(sub, large_with_data).empty());
-  EXPECT_TRUE(large_with_data.Failed());
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), kExitSuccess);
 }
 
 TEST(HandBuiltHeaders, DosTimesOutsideTheRangeAreClamped) {

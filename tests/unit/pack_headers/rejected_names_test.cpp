@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/entry_name.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -25,10 +26,7 @@ TEST(RejectedNames, LimitsOfEachForm) {
       {"UTF-8 over 4095 bytes", std::u16string(1400, u'\u4E00'), NameForm::kUtf8, false},
   };
   for (const Case& c : cases) {
-    PackFailure failure;
-    const auto name = EncodeEntryName(c.name, c.form, failure);
-    EXPECT_EQ(name.has_value(), c.accepted) << c.what;
-    EXPECT_EQ(failure.Failed(), !c.accepted) << c.what;
+    EXPECT_EQ(FailureCodeOf([&] { EncodeEntryName(c.name, c.form); }) == kExitSuccess, c.accepted) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "pack/create_archive.h"
 #include "pack/entry_packing.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -37,9 +38,8 @@ TEST(SourcesChangedWhilePacked, RunFailsAndLeavesNothing) {
       item.meta.size = c.scanned_size;
       CreateOptions options;
       options.level = level;
-      PackFailure failure;
-      EXPECT_FALSE(CreateArchive(folder / "out.qel", {item}, options, nullptr, failure)) << c.what << level;
-      EXPECT_EQ(failure.exit_code, c.exit_code) << c.what << level << failure.message;
+      EXPECT_EQ(FailureCodeOf([&] { CreateArchive(folder / "out.qel", {item}, options, nullptr); }), c.exit_code)
+          << c.what << level;
       size_t left = 0;
       for (const fs::directory_entry& entry : fs::directory_iterator(folder)) left += entry.path().filename() != "f.txt";
       EXPECT_EQ(left, 0u) << c.what << level;

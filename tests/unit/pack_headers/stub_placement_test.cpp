@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/sfx_stub.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -36,9 +37,8 @@ TEST(StubPlacement, Table) {
       {"table holding the marker", Bytes(100, 'M'), Table(std::string(marker.begin(), marker.end())), false},
   };
   for (const Case& c : cases) {
-    PackFailure failure;
-    const Bytes stub = BuildSfxStub(c.module, c.table, failure);
-    EXPECT_EQ(!failure.Failed(), c.accepted) << c.what << ": " << failure.message;
+    Bytes stub;
+    EXPECT_EQ(FailureCodeOf([&] { stub = BuildSfxStub(c.module, c.table); }) == kExitSuccess, c.accepted) << c.what;
     if (c.accepted) {
       EXPECT_EQ(stub.size(), c.module.size() + (c.table ? c.table->size() : 0)) << c.what;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/source_time.h"
+#include "tests/unit/pack_headers/pack_failure.h"
 
 namespace pack {
 namespace {
@@ -27,9 +28,10 @@ TEST(TimeClamp, SourceDateEpochParsing) {
       {" 1", std::nullopt, true},     {"1234567890123456789", std::nullopt, true},
   };
   for (const Case& c : cases) {
-    PackFailure failure;
-    EXPECT_EQ(ParseSourceDateEpoch(c.value, failure), c.parsed) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(failure.Failed(), c.failed) << (c.value ? c.value : "(unset)");
+    std::optional<int64_t> parsed;
+    EXPECT_EQ(FailureCodeOf([&] { parsed = ParseSourceDateEpoch(c.value); }) != kExitSuccess, c.failed)
+        << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(parsed, c.parsed) << (c.value ? c.value : "(unset)");
   }
 }
 

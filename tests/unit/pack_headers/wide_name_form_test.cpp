@@ -64,21 +64,17 @@ std::u16string ReadBack(const EncodedName& name) {
 }
 
 TEST(WideNameForm, AsciiNameIsOneCopyRun) {
-  PackFailure failure;
-  const auto name = EncodeEntryName(u"readme.txt", NameForm::kEncodedWide, failure);
-  ASSERT_TRUE(name);
+  const EncodedName name = EncodeEntryName(u"readme.txt", NameForm::kEncodedWide);
   Bytes expected = {'r', 'e', 'a', 'd', 'm', 'e', '.', 't', 'x', 't', 0, 0x00, 0xC0, 0x08};
-  EXPECT_EQ(name->bytes, expected);
-  EXPECT_TRUE(name->unicode);
+  EXPECT_EQ(name.bytes, expected);
+  EXPECT_TRUE(name.unicode);
 }
 
 TEST(WideNameForm, CyrillicNamePicksItsCodePageAsHighByte) {
-  PackFailure failure;
-  const auto name = EncodeEntryName(u"\u041F\u0440\u0438\u0432\u0435\u0442.txt", NameForm::kAuto, failure);
-  ASSERT_TRUE(name);
+  const EncodedName name = EncodeEntryName(u"\u041F\u0440\u0438\u0432\u0435\u0442.txt", NameForm::kAuto);
   Bytes expected = {'_', '_', '_', '_', '_', '_', '.', 't', 'x', 't', 0,
                     0x04, 0x55, 0x1F, 0x40, 0x38, 0x32, 0x5C, 0x35, 0x42, 0x02};
-  EXPECT_EQ(name->bytes, expected);
+  EXPECT_EQ(name.bytes, expected);
 }
 
 TEST(WideNameForm, AwkwardNamesDecodeToThemselves) {
@@ -96,11 +92,9 @@ TEST(WideNameForm, AwkwardNamesDecodeToThemselves) {
       long_ascii,
   };
   for (const std::u16string& wide : names) {
-    PackFailure failure;
-    const auto name = EncodeEntryName(wide, NameForm::kEncodedWide, failure);
-    ASSERT_TRUE(name) << failure.message;
-    EXPECT_EQ(ReadBack(*name), wide) << Utf16ToUtf8(wide);
-    EXPECT_LE(name->bytes.size(), kMaxNameFieldBytes);
+    const EncodedName name = EncodeEntryName(wide, NameForm::kEncodedWide);
+    EXPECT_EQ(ReadBack(name), wide) << Utf16ToUtf8(wide);
+    EXPECT_LE(name.bytes.size(), kMaxNameFieldBytes);
   }
 }
 
@@ -115,20 +109,16 @@ TEST(WideNameForm, CorrectionRunsAreUsedWhenTheyPay) {
 }
 
 TEST(WideNameForm, Utf8FormHasNoZeroByte) {
-  PackFailure failure;
-  const auto name = EncodeEntryName(u"\u00E9.txt", NameForm::kUtf8, failure);
-  ASSERT_TRUE(name);
+  const EncodedName name = EncodeEntryName(u"\u00E9.txt", NameForm::kUtf8);
   const Bytes expected = {0xC3, 0xA9, '.', 't', 'x', 't'};
-  EXPECT_EQ(name->bytes, expected);
-  EXPECT_TRUE(name->unicode);
+  EXPECT_EQ(name.bytes, expected);
+  EXPECT_TRUE(name.unicode);
 }
 
 TEST(WideNameForm, AsciiNamesStayPlainInAutomaticMode) {
-  PackFailure failure;
-  const auto name = EncodeEntryName(u"dir\\file.txt", NameForm::kAuto, failure);
-  ASSERT_TRUE(name);
-  EXPECT_FALSE(name->unicode);
-  EXPECT_EQ(name->bytes, Bytes({'d', 'i', 'r', '\\', 'f', 'i', 'l', 'e', '.', 't', 'x', 't'}));
+  const EncodedName name = EncodeEntryName(u"dir\\file.txt", NameForm::kAuto);
+  EXPECT_FALSE(name.unicode);
+  EXPECT_EQ(name.bytes, Bytes({'d', 'i', 'r', '\\', 'f', 'i', 'l', 'e', '.', 't', 'x', 't'}));
 }
 
 }  // namespace

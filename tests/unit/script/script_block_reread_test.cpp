@@ -2,6 +2,7 @@
 // block lines read again as commands, a missing block, a block that would overflow.
 #include <string>
 
+#include "platform/memory.h"
 #include "tests/unit/script/script_fixture.h"
 
 namespace {

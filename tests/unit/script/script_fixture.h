@@ -6,13 +6,17 @@
 #include "script/execute_script.h"
 #include "script/script_state.h"
 #include "script/script_syntax.h"
-#include "tests/support/script_state_reset.h"
+#include "shell/run_state.h"
 #include "tests/unit/script/fake_script_host.h"
 
 class ScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetScriptRunState(); }
-  void TearDown() override { ResetScriptRunState(); }
+  void SetUp() override { ResetState(); }
+  void TearDown() override { ResetState(); }
+  static void ResetState() {
+    ResetRunStateToStart();
+    ResetScriptStateToStart();
+  }
 
   void Run(ScriptPass pass, const char* script) { ExecuteScript(host, &actions, pass, script); }
 

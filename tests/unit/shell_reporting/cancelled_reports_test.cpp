@@ -43,14 +43,12 @@ class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallUiHost(&host_);
-    RunState = RunStateRunning;
-    LoggedErrorCount = 0;
+    ResetRunStateToStart();
     ResetErrorState();
   }
   void TearDown() override {
     InstallUiHost(nullptr);
-    RunState = RunStateRunning;
-    LoggedErrorCount = 0;
+    ResetRunStateToStart();
   }
   RecordingHost host_;
 };

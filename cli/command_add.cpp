@@ -37,7 +37,7 @@ struct AddRequest {
 
 int Fail(const PackFailure& failure) {
   std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
-  return failure.exit_code;
+  return static_cast<int>(failure.exit_code);
 }
 
 // Parses the command line into request; a non-zero result is the exit code.
@@ -159,7 +159,7 @@ int RunAdd(const CommandContext& context) {
   if (const int code = ParseAdd(context, request, help); code != 0) return code;
   if (help) {
     PrintUsage("a");
-    return pack::kExitSuccess;
+    return static_cast<int>(Exit::Success);
   }
 
   pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
@@ -169,7 +169,7 @@ int RunAdd(const CommandContext& context) {
     std::string error;
     if (!ReadPassword(request.password_file, true, password, error)) {
       std::fprintf(stderr, "qel: %s\n", error.c_str());
-      return pack::kExitFatal;
+      return static_cast<int>(Exit::Fatal);
     }
     request.create.password = password.data();
   }
@@ -206,5 +206,5 @@ int RunAdd(const CommandContext& context) {
                                   [&progress](uint64_t bytes) { progress.Advance(bytes); }, failure);
   }
   if (!written) return Fail(failure);
-  return scan.warnings.empty() ? pack::kExitSuccess : pack::kExitWarning;
+  return scan.warnings.empty() ? static_cast<int>(Exit::Success) : static_cast<int>(Exit::Warning);
 }

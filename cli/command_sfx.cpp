@@ -19,7 +19,7 @@ int RunSfx(const CommandContext& context) {
     const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
       PrintUsage("sfx");
-      return pack::kExitSuccess;
+      return static_cast<int>(Exit::Success);
     }
     if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
       std::string value;
@@ -53,7 +53,7 @@ int RunSfx(const CommandContext& context) {
     pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), installer, failure);
   if (failure.Failed()) {
     std::fprintf(stderr, "qel: %s\n", failure.message.c_str());
-    return failure.exit_code;
+    return static_cast<int>(failure.exit_code);
   }
-  return pack::kExitSuccess;
+  return static_cast<int>(Exit::Success);
 }

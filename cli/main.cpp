@@ -4,13 +4,13 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
-#include "pack/pack_error.h"
+#include "format/exit_codes.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = Utf8Arguments(argc, argv);
   if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
     PrintUsage("");
-    return args.size() < 2 ? pack::kExitFatal : pack::kExitSuccess;
+    return args.size() < 2 ? static_cast<int>(Exit::Fatal) : static_cast<int>(Exit::Success);
   }
   const std::string& command = args[1];
   const CommandContext context{std::vector<std::string>(args.begin() + 2, args.end()), args[0]};

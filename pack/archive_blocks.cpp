@@ -35,14 +35,14 @@ std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields) {
 std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure& failure) {
   const bool is_subblock = fields.block_type == kSubBlock;
   if (!is_subblock && !fields.subblock_data.empty()) {
-    failure.Set(kExitFatal, "sub-block data in a file header");
+    failure.Set(Exit::Fatal, "sub-block data in a file header");
     return {};
   }
   const bool large = NeedsLargeSizes(fields.packed_size, fields.unpacked_size);
   // Readers size sub-block data with a fixed part of 32 bytes even when the high size
   // fields add 8, so that pair could never be read back.
   if (large && !fields.subblock_data.empty()) {
-    failure.Set(kExitFatal, "sub-block data cannot accompany sizes of 4 GiB or more");
+    failure.Set(Exit::Fatal, "sub-block data cannot accompany sizes of 4 GiB or more");
     return {};
   }
   // The reader stores extended times of any header into the file entry's times, so a
@@ -74,7 +74,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure
   if (fields.salt) header.PutBytes(fields.salt->data(), fields.salt->size());
   header.PutBytes(ext_time);
   std::vector<uint8_t> bytes = header.Finish();
-  if (bytes.empty()) failure.Set(kExitFatal, "header too large for the format");
+  if (bytes.empty()) failure.Set(Exit::Fatal, "header too large for the format");
   return bytes;
 }
 

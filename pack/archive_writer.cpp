@@ -19,7 +19,7 @@ constexpr size_t kCopyChunk = 1 << 20;
 bool ArchiveWriter::Write(const uint8_t* data, size_t size) {
   if (failure_.Failed()) return false;
   out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
+  if (!out_) failure_.Set(Exit::WriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 
@@ -49,7 +49,7 @@ bool ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* heade
 }
 
 bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
-  if (has_entries_) failure_.Set(kExitFatal, "the archive comment must precede the entries");
+  if (has_entries_) failure_.Set(Exit::Fatal, "the archive comment must precede the entries");
   FileHeaderFields header;
   header.block_type = kSubBlock;
   header.packed_size = header.unpacked_size = comment.data.size();
@@ -70,7 +70,7 @@ bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
 }
 
 bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
-  if (header.packed_size != packed_size) failure_.Set(kExitFatal, "packed size does not match the header");
+  if (header.packed_size != packed_size) failure_.Set(Exit::Fatal, "packed size does not match the header");
   has_entries_ = true;
   return WriteHeader(header) && Write(packed, packed_size);
 }
@@ -98,11 +98,11 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
     if (progress) progress(got);
   }
   if (source.bad()) {
-    failure_.Set(kExitFatal, MessageText(MsgReadError, source_name));
+    failure_.Set(Exit::Fatal, MessageText(MsgReadError, source_name));
     return false;
   }
   if (copied != expected_size || source.peek() != std::char_traits<char>::eof()) {
-    failure_.Set(kExitFatal, source_name + ": the file changed size while it was being archived");
+    failure_.Set(Exit::Fatal, source_name + ": the file changed size while it was being archived");
     return false;
   }
 
@@ -111,14 +111,14 @@ bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
   out_.seekp(header_pos);
   if (!WriteHeader(header)) return false;
   out_.seekp(end_pos);
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
+  if (!out_) failure_.Set(Exit::WriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 
 bool ArchiveWriter::FinishArchive(const EndBlockFields& end) {
   if (!WriteBlock(BuildEndBlock(end))) return false;
   out_.flush();
-  if (!out_) failure_.Set(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
+  if (!out_) failure_.Set(Exit::WriteFailed, MessageText(MsgWriteError, archive_name_));
   return !failure_.Failed();
 }
 

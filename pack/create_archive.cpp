@@ -37,7 +37,7 @@ class EntryWriter {
       return writer_.AddEntry(header, nullptr, 0);
     }
     if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize) {
-      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
+      failure_.Set(Exit::Fatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
       return false;
     }
     const bool in_memory = packer_.Compresses(item.meta.size) || options_.password != nullptr;
@@ -48,7 +48,7 @@ class EntryWriter {
   bool AddStored(const InputItem& item, FileHeaderFields& header) {
     std::ifstream in(item.source, std::ios::binary);
     if (!in) {
-      failure_.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
+      failure_.Set(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
       return false;
     }
     return writer_.AddStoredEntry(header, in, PathToUtf8(item.source), item.meta.size, progress_);
@@ -58,7 +58,7 @@ class EntryWriter {
     const std::optional<std::vector<uint8_t>> data = ReadWholeFile(item.source, failure_);
     if (!data) return false;
     if (data->size() != item.meta.size) {
-      failure_.Set(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
+      failure_.Set(Exit::Fatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
       return false;
     }
     std::optional<std::vector<uint8_t>> packed;

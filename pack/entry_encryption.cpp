@@ -10,12 +10,12 @@ namespace pack {
 bool EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt,
                            PackFailure& failure) {
   if (!NewSalt(salt.data())) {
-    failure.Set(kExitFatal, "the system's random source failed; nothing encrypted");
+    failure.Set(Exit::Fatal, "the system's random source failed; nothing encrypted");
     return false;
   }
   CbcEncryptor encryptor;
   if (!encryptor.Start(password, salt.data(), version) || !encryptor.EncryptPadded(data)) {
-    failure.Set(kExitFatal, "cannot encrypt with this password");
+    failure.Set(Exit::Fatal, "cannot encrypt with this password");
     return false;
   }
   return true;

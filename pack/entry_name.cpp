@@ -15,7 +15,7 @@ bool IsAscii(const std::u16string& name) {
 }
 
 std::nullopt_t Reject(const std::u16string& name, const char* why, PackFailure& failure) {
-  failure.Set(kExitFatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
+  failure.Set(Exit::Fatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ std::optional<FileMetadata> ReadFileMetadata(const std::filesystem::path& path, 
   struct stat link_info {};
   struct stat info {};
   if (lstat(path.c_str(), &link_info) != 0 || stat(path.c_str(), &info) != 0) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
+    failure.Set(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
     return std::nullopt;
   }
   FileMetadata meta;

@@ -30,7 +30,7 @@ UnixTime FromFileTime(const FILETIME& ft) {
 std::optional<FileMetadata> ReadFileMetadata(const std::filesystem::path& path, PackFailure& failure) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
+    failure.Set(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
     return std::nullopt;
   }
   FileMetadata meta;

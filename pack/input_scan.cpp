@@ -57,7 +57,7 @@ class Scanner {
     }
     if (IsExcluded(source)) {
       // Named on purpose: packing on would replace that very file with the archive.
-      if (given_by_user) failure_.Set(kExitFatal, PathToUtf8(source) + " is the archive being written");
+      if (given_by_user) failure_.Set(Exit::Fatal, PathToUtf8(source) + " is the archive being written");
       return !given_by_user;
     }
     if (meta->is_directory && meta->is_link && !given_by_user) {
@@ -99,7 +99,7 @@ class Scanner {
   bool Push(const fs::path& source, const std::string& entry_name, const FileMetadata& meta) {
     const std::optional<std::u16string> wide = Utf8ToUtf16(entry_name);
     if (!wide) {
-      failure_.Set(kExitFatal, "the name " + entry_name + " is not valid UTF-8");
+      failure_.Set(Exit::Fatal, "the name " + entry_name + " is not valid UTF-8");
       return false;
     }
     if (!names_.insert(*wide).second) {
@@ -116,7 +116,7 @@ class Scanner {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       children.emplace_back(PathToUtf8(it->path().filename()), it->path());
     if (ec) {
-      failure_.Set(kExitOpenFailed, "cannot read the folder " + PathToUtf8(folder));
+      failure_.Set(Exit::OpenFailed, "cannot read the folder " + PathToUtf8(folder));
       return false;
     }
     std::sort(children.begin(), children.end());

@@ -50,7 +50,7 @@ bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
                        const std::filesystem::path& installer, PackFailure& failure) {
   std::ifstream in(archive, std::ios::binary);
   if (!in) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
+    failure.Set(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
     return false;
   }
   std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow + kMainHeaderRoom));
@@ -58,7 +58,7 @@ bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
   chunk.resize(static_cast<size_t>(in.gcount()));
   const std::optional<uint64_t> marker = FindMarker(chunk);
   if (!marker || !MainHeaderFollows(chunk, *marker)) {
-    failure.Set(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
+    failure.Set(Exit::Fatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
     return false;
   }
 
@@ -73,11 +73,11 @@ bool AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
     out.write(reinterpret_cast<const char*>(chunk.data()), in.gcount());
   }
   if (in.bad()) {
-    failure.Set(kExitFatal, MessageText(MsgReadError, PathToUtf8(archive)));
+    failure.Set(Exit::Fatal, MessageText(MsgReadError, PathToUtf8(archive)));
     return false;
   }
   if (!out) {
-    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
+    failure.Set(Exit::WriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
     return false;
   }
   return output.Commit(failure);

@@ -11,7 +11,7 @@ bool OutputSparesInputs(const std::filesystem::path& output, const std::vector<N
   for (const NamedInput& input : inputs) {
     std::error_code ec;
     if (std::filesystem::equivalent(output, input.path, ec) && !ec) {
-      failure.Set(kExitFatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
+      failure.Set(Exit::Fatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
       return false;
     }
   }

@@ -3,27 +3,17 @@
 #pragma once
 #include <string>
 
+#include "format/exit_codes.h"
+
 namespace pack {
 
-enum ExitCode : int {
-  kExitSuccess = 0,
-  kExitWarning = 1,
-  kExitFatal = 2,
-  kExitCrcFailed = 3,
-  kExitWriteFailed = 5,
-  kExitOpenFailed = 6,
-  kExitOutOfMemory = 8,
-  kExitCreateFailed = 9,
-  kExitUserBreak = 255,
-};
-
 struct PackFailure {
-  int exit_code = kExitSuccess;
+  Exit exit_code = Exit::Success;
   std::string message;
 
-  bool Failed() const { return exit_code != kExitSuccess; }
+  bool Failed() const { return exit_code != Exit::Success; }
   // Keeps the first failure: later ones are usually its consequences.
-  void Set(int code, const std::string& text) {
+  void Set(Exit code, const std::string& text) {
     if (!Failed()) {
       exit_code = code;
       message = text;

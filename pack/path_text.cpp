@@ -38,7 +38,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
   }
   if (in.bad() || !in.eof()) {
-    failure.Set(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
+    failure.Set(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
     return std::nullopt;
   }
   return bytes;

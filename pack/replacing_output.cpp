@@ -42,7 +42,7 @@ extern "C" void RemovePendingAndExit(int) {
 #else
   if (pending) unlink(pending_path);
 #endif
-  std::_Exit(kExitUserBreak);
+  std::_Exit(static_cast<int>(Exit::UserBreak));
 }
 
 // The file the new one replaces: the target itself, or the file a linked target leads
@@ -78,7 +78,7 @@ bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& fai
   shown_name_ = PathToUtf8(target);
   const std::optional<std::filesystem::path> file = FileToReplace(target);
   if (!file) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
+    failure.Set(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
     return false;
   }
   target_ = *file;
@@ -86,7 +86,7 @@ bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& fai
   temporary_ += PathFromUtf8(".qeltmp" + std::to_string(QEL_PROCESS_ID()));
   stream_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
+    failure.Set(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_));
     temporary_.clear();
     return false;
   }
@@ -97,14 +97,14 @@ bool ReplacingOutput::Open(const std::filesystem::path& target, PackFailure& fai
 bool ReplacingOutput::Commit(PackFailure& failure) {
   stream_.close();
   if (!stream_) {
-    failure.Set(kExitWriteFailed, MessageText(MsgWriteError, shown_name_));
+    failure.Set(Exit::WriteFailed, MessageText(MsgWriteError, shown_name_));
     return false;
   }
   pending = 0;
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
   if (ec) {
-    failure.Set(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
+    failure.Set(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_));
     return false;
   }
   committed_ = true;

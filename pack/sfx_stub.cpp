@@ -28,28 +28,28 @@ std::vector<uint8_t> BuildSfxStub(const std::vector<uint8_t>& module,
     const size_t marker_size = sizeof(kTranslationMarker) - 1;
     if (translation->size() < marker_size ||
         !std::equal(kTranslationMarker, kTranslationMarker + marker_size, translation->begin())) {
-      failure.Set(kExitFatal, "the translation table does not begin with " + std::string(kTranslationMarker));
+      failure.Set(Exit::Fatal, "the translation table does not begin with " + std::string(kTranslationMarker));
       return {};
     }
     if (module.size() > kMaxTranslationOffset) {
-      failure.Set(kExitFatal, "the module is too large for a translation table after it");
+      failure.Set(Exit::Fatal, "the module is too large for a translation table after it");
       return {};
     }
     if (translation->size() > kMaxTranslationSize)
-      failure.Set(kExitFatal, "the translation table is larger than 64 KB");
+      failure.Set(Exit::Fatal, "the translation table is larger than 64 KB");
     stub.insert(stub.end(), translation->begin(), translation->end());
   }
   if (failure.Failed()) return {};
   if (Contains(stub, kMarker.data(), kMarker.size())) {
-    failure.Set(kExitFatal, "the module contains the archive marker; readers would stop there");
+    failure.Set(Exit::Fatal, "the module contains the archive marker; readers would stop there");
     return {};
   }
   if (!stub.empty() && stub.size() < kMinStubSize) {
-    failure.Set(kExitFatal, "a stub of fewer than 7 bytes hides the archive from readers");
+    failure.Set(Exit::Fatal, "a stub of fewer than 7 bytes hides the archive from readers");
     return {};
   }
   if (stub.size() > kMaxStubSize) {
-    failure.Set(kExitFatal, "the module is too large: readers look for the archive in the first 512 KB only");
+    failure.Set(Exit::Fatal, "the module is too large: readers look for the archive in the first 512 KB only");
     return {};
   }
   return stub;
@@ -65,9 +65,9 @@ std::optional<fs::path> DefaultModuleNextTo(const fs::path& program, PackFailure
   }
   if (candidates.size() == 1) return candidates.front();
   if (candidates.empty())
-    failure.Set(kExitOpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
+    failure.Set(Exit::OpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
   else
-    failure.Set(kExitFatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
+    failure.Set(Exit::Fatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
   return std::nullopt;
 }
 

@@ -41,7 +41,7 @@ std::optional<int64_t> ParseSourceDateEpoch(const char* value, PackFailure& fail
   int digits = 0;
   for (const char* p = value; *p; ++p) {
     if (*p < '0' || *p > '9' || ++digits > kMaxEpochDigits) {
-      failure.Set(kExitFatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
+      failure.Set(Exit::Fatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
       return std::nullopt;
     }
     seconds = seconds * 10 + (*p - '0');

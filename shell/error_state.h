@@ -4,19 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "format/exit_codes.h"
 #include "platform/strings.h"
-
-enum class Exit : int32_t {
-  Success = 0,
-  Warning = 1,
-  Fatal = 2,
-  CrcFailed = 3,
-  WriteFailed = 5,
-  OpenFailed = 6,
-  OutOfMemory = 8,
-  CreateFailed = 9,
-  UserBreak = 255,
-};
 
 struct ErrorStateRecord {
   int32_t ExitCode;     // the code of a normal end; changed only by SetExitCode

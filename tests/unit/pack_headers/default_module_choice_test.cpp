@@ -21,7 +21,7 @@ TEST(DefaultModuleChoice, OnlyAnUnambiguousModuleIsTaken) {
 
   PackFailure none;
   EXPECT_FALSE(DefaultModuleNextTo(program, none));
-  EXPECT_EQ(none.exit_code, kExitOpenFailed);
+  EXPECT_EQ(none.exit_code, Exit::OpenFailed);
 
   std::ofstream(folder / "qelsfx.exe").put('m');
   PackFailure one;

@@ -5,13 +5,13 @@
 
 #include "archive/archive_reader.h"
 
-#include "archive/archive_format.h"
 #include "archive/header_buffer.h"
 #include "archive/header_parsing.h"
 #include "archive/password_request.h"
 #include "archive/report_message.h"
 #include "crypt/key_derivation.h"
 #include "extract/extract_options.h"
+#include "format/archive_format.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"

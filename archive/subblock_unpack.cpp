@@ -3,9 +3,9 @@
 // a hostile header cannot make the module allocate more than a sub-block can sensibly use.
 #include <new>
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "extract/extract_options.h"
+#include "format/archive_format.h"
 #include "platform/memory.h"
 #include "shell/error_state.h"
 #include "unpack/lz_decoder.h"

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
 #include "cli/password_input.h"
 #include "cli/reading_core.h"
 #include "extract/extract_options.h"
+#include "format/archive_format.h"
 #include "format/exit_codes.h"
 #include "pack/text_encoding.h"
 #include "shell/error_state.h"

@@ -5,13 +5,13 @@
 
 #include "extract/extraction_driver.h"
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/password_request.h"
 #include "archive/volume_switch.h"
 #include "crypt/secure_wipe.h"
 #include "extract/extract_options.h"
 #include "extract/output_creation.h"
+#include "format/archive_format.h"
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"

@@ -4,22 +4,10 @@
 #include "pack/header_bytes.h"
 
 namespace pack {
-namespace {
-
-constexpr uint16_t kHasData = 0x8000;  // always set in file and sub-block headers
-constexpr uint16_t kLarge = 0x0100;
-constexpr uint16_t kUnicodeName = 0x0200;
-constexpr uint16_t kHasSalt = 0x0400;
-constexpr uint16_t kHasExtTime = 0x1000;
-constexpr uint16_t kEndHasDataCrc = 0x0002;
-constexpr uint16_t kEndHasVolumeNumber = 0x0008;
-constexpr uint16_t kMainOldComment = 0x0002;  // never written: comments go into "CMT"
-constexpr uint64_t kUnknownSizeMarker = 0xFFFFFFFFu;
-
-}  // namespace
+using namespace qel_format;
 
 bool NeedsLargeSizes(uint64_t packed_size, uint64_t unpacked_size) {
-  return packed_size > 0xFFFFFFFFu || unpacked_size >= kUnknownSizeMarker;
+  return packed_size > 0xFFFFFFFFu || unpacked_size >= kUnknownSizeLow;
 }
 
 std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields) {
@@ -49,7 +37,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure
   // sub-block must not carry them.
   const std::vector<uint8_t> ext_time = is_subblock ? std::vector<uint8_t>{} : EncodeExtTime(fields.times);
 
-  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasData | (fields.dictionary & 7) << 5);
+  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasDataSize | ((fields.dictionary << kDictionaryShift) & kDictionaryMask));
   if (large) flags |= kLarge;
   if (fields.name.unicode) flags |= kUnicodeName;
   if (fields.salt) flags |= kHasSalt;

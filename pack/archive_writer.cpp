@@ -41,29 +41,29 @@ bool ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { return Write(s
 
 bool ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* header_password) {
   MainHeaderFields fields = main;
-  if (header_password != nullptr) fields.flags |= kMainEncryptedHeaders;
+  if (header_password != nullptr) fields.flags |= qel_format::kMainEncryptedHeaders;
   const bool written = Write(kMarker.data(), kMarker.size()) && Write(BuildMainHeader(fields));
   header_password_ = header_password;
-  header_version_ = fields.encrypt_version.value_or(kUnpackVersion);
+  header_version_ = fields.encrypt_version.value_or(qel_format::kDecoderVersionA);
   return written;
 }
 
 bool ArchiveWriter::AddComment(const ArchiveComment& comment) {
   if (has_entries_) failure_.Set(Exit::Fatal, "the archive comment must precede the entries");
   FileHeaderFields header;
-  header.block_type = kSubBlock;
+  header.block_type = qel_format::kSubBlock;
   header.packed_size = header.unpacked_size = comment.data.size();
   header.data_crc = Crc32Of(comment.data.data(), comment.data.size());
   header.times.modification = comment.time;
-  header.method = kMethodStored;
-  header.attributes = comment.utf16 ? kCommentIsUtf16 : 0;
+  header.method = qel_format::kMethodStored;
+  header.attributes = comment.utf16 ? qel_format::kSubBlockUnicodeText : 0;
   header.name.bytes = {'C', 'M', 'T'};
   if (header_password_ == nullptr) return WriteHeader(header) && Write(comment.data);
   // Behind encrypted headers the comment's text is hidden as well.
   std::vector<uint8_t> sealed = comment.data;
   Salt salt{};
   if (!EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt, failure_)) return false;
-  header.flags |= kEntryEncrypted;
+  header.flags |= qel_format::kEncrypted;
   header.salt = salt;
   header.packed_size = sealed.size();
   return WriteHeader(header) && Write(sealed);
@@ -78,7 +78,7 @@ bool ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* pack
 bool ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
                                    uint64_t expected_size, const ProgressCallback& progress) {
   has_entries_ = true;
-  header.method = kMethodStored;
+  header.method = qel_format::kMethodStored;
   header.packed_size = header.unpacked_size = expected_size;
   header.data_crc = 0;
   const std::streampos header_pos = out_.tellp();

@@ -29,11 +29,11 @@ class EntryWriter {
     const std::optional<EncodedName> name = EncodeEntryName(item.entry_name, options_.name_form, failure_);
     if (!name) return false;
     header.name = *name;
-    header.host_os = kHostWin32;
+    header.host_os = qel_format::kHostWin32;
     header.attributes = item.meta.attributes;
     header.times.modification = ToLocalTime(ClampTime(item.meta.modification, options_.time_clamp));
     if (item.meta.is_directory) {
-      header.dictionary = kDirectoryDictionary;
+      header.dictionary = qel_format::kDirectoryDictionary >> qel_format::kDictionaryShift;
       return writer_.AddEntry(header, nullptr, 0);
     }
     if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize) {
@@ -82,7 +82,7 @@ class EntryWriter {
   bool Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
     Salt salt{};
     if (!EncryptUnderFreshSalt(options_.password, header.unpack_version, body, salt, failure_)) return false;
-    header.flags |= kEntryEncrypted;
+    header.flags |= qel_format::kEncrypted;
     header.salt = salt;
     header.packed_size = body.size();
     return true;
@@ -103,7 +103,7 @@ bool CreateArchive(const std::filesystem::path& archive, const std::vector<Input
   if (!output.Open(archive, failure)) return false;
   ArchiveWriter writer(output.Stream(), PathToUtf8(archive));
   MainHeaderFields main;
-  if (options.solid) main.flags |= kMainSolid;
+  if (options.solid) main.flags |= qel_format::kMainSolid;
   if (options.encrypt_headers) main.encrypt_version = options.unpack_version;
   writer.WriteStub(options.stub);
   writer.BeginArchive(main, options.encrypt_headers ? options.password : nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "format/archive_format.h"
 #include "pack/archive_blocks.h"
 #include "pack/header_bytes.h"
 #include "pack/pack_messages.h"
@@ -27,8 +28,6 @@ std::optional<uint64_t> FindMarker(const std::vector<uint8_t>& head) {
   return static_cast<uint64_t>(found - head.begin());
 }
 
-// Every main header holds at least its CRC, type, flags, size and six reserved bytes.
-constexpr size_t kMinMainHeaderSize = 13;
 // Room after the search window for the main header of a marker found at its very end.
 constexpr size_t kMainHeaderRoom = 64;
 
@@ -36,9 +35,9 @@ constexpr size_t kMainHeaderRoom = 64;
 // must follow, or the installer would report damage only on the user's machine.
 bool MainHeaderFollows(const std::vector<uint8_t>& head, uint64_t marker) {
   const size_t at = static_cast<size_t>(marker) + kMarker.size();
-  if (head.size() < at + kMinMainHeaderSize || head[at + 2] != kMainBlock) return false;
+  if (head.size() < at + size_t{qel_format::kMainHeaderSize} || head[at + 2] != qel_format::kMainBlock) return false;
   const size_t size = head[at + 5] | static_cast<size_t>(head[at + 6]) << 8;
-  if (size < kMinMainHeaderSize || head.size() < at + size) return false;
+  if (size < size_t{qel_format::kMainHeaderSize} || head.size() < at + size) return false;
   const std::vector<uint8_t> header(head.begin() + static_cast<std::ptrdiff_t>(at),
                                     head.begin() + static_cast<std::ptrdiff_t>(at + size));
   return HeaderCrc16(header) == (head[at] | head[at + 1] << 8);

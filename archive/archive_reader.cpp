@@ -16,7 +16,7 @@
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 using namespace qel_format;
 

@@ -19,7 +19,7 @@
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 #include "unpack/data_pipeline.h"
 #include "unpack/lz_decoder.h"
 

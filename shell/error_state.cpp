@@ -4,13 +4,21 @@
 
 #include <cstdarg>
 
-#include "platform/disk_file.h"
 #include "platform/process.h"
+#include "platform/strings.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 ErrorStateRecord ErrorState;
+
+namespace {
+
+bool (*fatalExitCleanup)();
+
+}  // namespace
+
+void SetFatalExitCleanup(bool (*cleanup)()) { fatalExitCleanup = cleanup; }
 
 void SetExitCode(Exit code) {
   int32_t value = static_cast<int32_t>(code);
@@ -40,7 +48,7 @@ void FatalExit(Exit code) {
   if (ending) EndProcess(static_cast<int32_t>(code));
   ending = true;
   SetExitCode(code);
-  DiskFile::CloseAllFiles();
+  if (fatalExitCleanup != nullptr) fatalExitCleanup();
   CurrentUiHost().FinishAfterFatalError();
   EndProcess(static_cast<int32_t>(code));
 }

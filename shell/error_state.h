@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "format/compiler.h"
 #include "format/exit_codes.h"
-#include "platform/strings.h"
 
 struct ErrorStateRecord {
   int32_t ExitCode;     // the code of a normal end; changed only by SetExitCode
@@ -18,10 +18,13 @@ extern ErrorStateRecord ErrorState;
 void SetExitCode(Exit code);
 // ExitCode := 0 and user breaks end the process; run at the start of every archive pass.
 void ResetErrorState();
-// Sets the code, closes every open file (removing unfinished outputs), lets the UI show
-// its final state and ends the process with `code`. Returns only for UserBreak while
-// UserBreakExits is false.
+// Sets the code, runs the registered cleanup (the platform's: closes every open file and
+// removes unfinished outputs), lets the UI show its final state and ends the process with
+// `code`. Returns only for UserBreak while UserBreakExits is false.
 void FatalExit(Exit code);
+// The layer that owns open resources registers how a fatal exit closes them; the file
+// layer does so when it opens its first file. Registering again replaces the routine.
+void SetFatalExitCleanup(bool (*cleanup)());
 
 // Logs an error line (nothing while a cancel is in progress or for an empty format).
 // Keeps the system's last-error value.

@@ -8,7 +8,7 @@
 #include "platform/dyn_array.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 #include "unpack/crc32.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/data_pipeline.h"
 #include "archive/header_records.h"
 #include "crypt/aes_context.h"
 #include "platform/disk_file.h"
 #include "platform/dyn_array.h"
-#include "unpack/data_pipeline.h"
 
 struct ExtractOptions;
 

@@ -4,6 +4,7 @@
 #include "archive/volume_switch.h"
 
 #include "archive/archive_reader.h"
+#include "archive/data_pipeline.h"
 #include "archive/report_message.h"
 #include "archive/volume_names.h"
 #include "format/archive_format.h"
@@ -12,7 +13,6 @@
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/ui_host.h"
-#include "unpack/data_pipeline.h"
 
 using namespace qel_format;
 

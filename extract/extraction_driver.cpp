@@ -6,6 +6,7 @@
 #include "extract/extraction_driver.h"
 
 #include "archive/archive_reader.h"
+#include "archive/data_pipeline.h"
 #include "archive/password_request.h"
 #include "archive/volume_switch.h"
 #include "crypt/secure_wipe.h"
@@ -20,7 +21,6 @@
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/ui_host.h"
-#include "unpack/data_pipeline.h"
 #include "unpack/lz_decoder.h"
 
 using namespace qel_format;

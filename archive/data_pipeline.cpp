@@ -1,6 +1,6 @@
 // DataPipeline transfers: packed reads bounded by packed_left, decryption, unpacked writes
 // with their CRC, and the stored-data copy. The archive's sizes are trusted only as limits.
-#include "unpack/data_pipeline.h"
+#include "archive/data_pipeline.h"
 
 #include "archive/archive_reader.h"
 #include "archive/volume_switch.h"

@@ -60,7 +60,8 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
 
   InstallConsoleHost(!no_prompt);
   ExtractOptions options;
-  if ((ask_password || password_file) && !TakePassword(password_file, options)) return static_cast<int>(Exit::Fatal);
+  if ((ask_password || password_file) && !TakePassword(password_file, options))
+    return static_cast<int>(Exit::Fatal);
   options.FileMasks.AddString("*", nullptr);
   options.TestOnly = test_only;
   options.NoPrompts = no_prompt || yes;

@@ -104,7 +104,8 @@ int RunList(const CommandContext& context) {
   InstallConsoleHost(true);
   ResetErrorState();
   ExtractOptions options;
-  if ((ask_password || password_file) && !TakePassword(password_file, options)) return static_cast<int>(Exit::Fatal);
+  if ((ask_password || password_file) && !TakePassword(password_file, options))
+    return static_cast<int>(Exit::Fatal);
   if (!AddArchive(options, archive)) return UsageError("l", "archive name too long or not UTF-8");
   char name[MAX_NAME_UNITS];
   char16_t name_w[MAX_NAME_UNITS];

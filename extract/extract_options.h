@@ -1,6 +1,6 @@
 // ExtractOptions: the settings of one extraction run; the archive reader sees only its
-// ReaderSettings part. The module always runs "X" with the single mask "*" on its own file; `qel` fills
-// the same record for its list, test and extract commands.
+// ReaderSettings part. The module always runs "X" with the single mask "*" on its own
+// file; `qel` fills the same record for its list, test and extract commands.
 #pragma once
 #include <cstdint>
 

@@ -37,7 +37,8 @@ std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields, PackFailure
   // sub-block must not carry them.
   const std::vector<uint8_t> ext_time = is_subblock ? std::vector<uint8_t>{} : EncodeExtTime(fields.times);
 
-  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasDataSize | ((fields.dictionary << kDictionaryShift) & kDictionaryMask));
+  const uint16_t dictionary = static_cast<uint16_t>((fields.dictionary << kDictionaryShift) & kDictionaryMask);
+  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasDataSize | dictionary);
   if (large) flags |= kLarge;
   if (fields.name.unicode) flags |= kUnicodeName;
   if (fields.salt) flags |= kHasSalt;

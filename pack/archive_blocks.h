@@ -17,8 +17,9 @@ namespace pack {
 // The whole marker, as the writer puts it in front of every archive. The writer is never
 // linked into the module, so a whole copy here is never found by the module's search.
 constexpr std::array<uint8_t, 7> kMarker = {
-    qel_format::kMarkerHead[0], qel_format::kMarkerHead[1], qel_format::kMarkerTail[0], qel_format::kMarkerTail[1],
-    qel_format::kMarkerTail[2], qel_format::kMarkerTail[3], qel_format::kMarkerTail[4]};
+    qel_format::kMarkerHead[0], qel_format::kMarkerHead[1], qel_format::kMarkerTail[0],
+    qel_format::kMarkerTail[1], qel_format::kMarkerTail[2], qel_format::kMarkerTail[3],
+    qel_format::kMarkerTail[4]};
 
 struct MainHeaderFields {
   uint16_t flags = 0;  // kMain* bits; kMainHasEncryptVersion follows from encrypt_version

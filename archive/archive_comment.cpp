@@ -1,7 +1,7 @@
 // The archive comment, which carries the module's setup script: found as a "CMT" sub-block
 // right after the main header, unpacked, and turned into narrow ANSI text.
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
+#include "format/archive_format.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"

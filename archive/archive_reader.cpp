@@ -5,18 +5,18 @@
 
 #include "archive/archive_reader.h"
 
-#include "archive/archive_format.h"
 #include "archive/header_buffer.h"
 #include "archive/header_parsing.h"
 #include "archive/password_request.h"
+#include "archive/reader_settings.h"
 #include "archive/report_message.h"
 #include "crypt/key_derivation.h"
-#include "extract/extract_options.h"
+#include "format/archive_format.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 using namespace qel_format;
 
@@ -35,22 +35,22 @@ int64_t AddPosition(int64_t position, int64_t size) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(ExtractOptions* given_options) : options(given_options) {
-  if (options == nullptr) {
-    own_options = new (MemAllocOrFatal(sizeof(ExtractOptions))) ExtractOptions();
-    options = own_options;
+ArchiveReader::ArchiveReader(ReaderSettings* given_settings) : settings(given_settings) {
+  if (settings == nullptr) {
+    own_settings = new (MemAllocOrFatal(sizeof(ReaderSettings))) ReaderSettings();
+    settings = own_settings;
   }
   main_header.block_type = kMainBlock;
   main_header.header_size = kMainHeaderSize;
-  ShareWrite = options->ShareWrite;
+  ShareWrite = settings->ShareWrite;
 }
 
 ArchiveReader::~ArchiveReader() {
   file_header.subblock_data.Reset();
   sub_header.subblock_data.Reset();
-  if (own_options != nullptr) {
-    own_options->~ExtractOptions();
-    MemFree(own_options);
+  if (own_settings != nullptr) {
+    own_settings->~ReaderSettings();
+    MemFree(own_settings);
   }
 }
 
@@ -157,12 +157,12 @@ int32_t ArchiveReader::ReadNextHeader() {
   const bool decrypt = headers_encrypted && block_start >= static_cast<int64_t>(archive_start) + kFirstBlockOffset;
   if (decrypt) {
     if (ReadBlock(header_salt, kSaltSize) < kSaltSize) return 0;
-    if (options->Password[0] == 0 && !RequestPassword(options->Password, sizeof options->Password, Name)) {
+    if (settings->Password[0] == 0 && !RequestPassword(settings->Password, sizeof settings->Password, Name)) {
       CloseFile();
       FatalExit(Exit::UserBreak);
       return 0;
     }
-    DeriveKeys(header_cipher, options->Password, header_salt, main_header.encrypt_version >= 36, false, false);
+    DeriveKeys(header_cipher, settings->Password, header_salt, main_header.encrypt_version >= 36, false, false);
   }
   HeaderBuffer header(*this, decrypt ? &header_cipher : nullptr);
   header.Fill(kPrefixSize);

@@ -4,18 +4,18 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/data_pipeline.h"
 #include "archive/header_records.h"
 #include "crypt/aes_context.h"
 #include "platform/disk_file.h"
 #include "platform/dyn_array.h"
-#include "unpack/data_pipeline.h"
 
-struct ExtractOptions;
+struct ReaderSettings;
 
 class ArchiveReader : public DiskFile {
  public:
-  // Without options the reader keeps a default record of its own.
-  explicit ArchiveReader(ExtractOptions* options);
+  // Without settings the reader keeps a default record of its own.
+  explicit ArchiveReader(ReaderSettings* settings);
   ~ArchiveReader() override;
 
   // Opens and locates without tolerance for a damaged main header; reports 120 on failure.
@@ -40,7 +40,7 @@ class ArchiveReader : public DiskFile {
   void MapHostAttributes();
   bool IsOpen() const { return Handle != kInvalidFileHandle; }
 
-  ExtractOptions* options;
+  ReaderSettings* settings;
   uint8_t marker_bytes[7] = {};
   uint32_t archive_start = 0;
   int64_t block_start = 0;
@@ -70,7 +70,7 @@ class ArchiveReader : public DiskFile {
   // Wrong password or damage: reported with the archive's name, and the file is closed.
   int32_t RejectEncryptedHeader();
   void ReportCorruptHeader(Exit code);
-  ExtractOptions* own_options = nullptr;
+  ReaderSettings* own_settings = nullptr;
 };
 
 // The setup script of a module: its archive comment as a NUL-terminated narrow text the

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "archive/archive_format.h"
+#include "format/archive_format.h"
 #include "platform/dyn_array.h"
 #include "platform/time_record.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/strings.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 bool RequestPassword(char* password, size_t size, const char* shown_name) {
   if (size == 0) return false;

@@ -3,9 +3,9 @@
 // a hostile header cannot make the module allocate more than a sub-block can sensibly use.
 #include <new>
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
-#include "extract/extract_options.h"
+#include "archive/reader_settings.h"
+#include "format/archive_format.h"
 #include "platform/memory.h"
 #include "shell/error_state.h"
 #include "unpack/lz_decoder.h"
@@ -42,7 +42,7 @@ bool ArchiveReader::UnpackSubBlock(DynArray<uint8_t>* buffer, DiskFile* output) 
   if (sub.packed_size == 0 && !sub.Has(kSplitAfter)) return true;
 
   // Checked before the buffer is sized: a refused sub-block leaves the caller's buffer alone.
-  if (sub.Has(kEncrypted) && options->Password[0] == 0) return false;
+  if (sub.Has(kEncrypted) && settings->Password[0] == 0) return false;
   DataPipeline& pipeline = sub_pipeline;
   pipeline.ResetPipeline();
   if (output == nullptr && buffer != nullptr) {
@@ -50,7 +50,7 @@ bool ArchiveReader::UnpackSubBlock(DynArray<uint8_t>* buffer, DiskFile* output) 
     pipeline.TargetMemory(buffer->Items, static_cast<uint32_t>(buffer->Count));
   }
   if (sub.Has(kEncrypted))
-    pipeline.SetDecryption(sub.unpack_version, options->Password, sub.Has(kHasSalt) ? sub.salt : nullptr,
+    pipeline.SetDecryption(sub.unpack_version, settings->Password, sub.Has(kHasSalt) ? sub.salt : nullptr,
                            sub.unpack_version >= 36);
   pipeline.packed_left = sub.packed_size;
   pipeline.show_progress = false;

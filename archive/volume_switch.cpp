@@ -3,16 +3,16 @@
 // letting stale sizes drive further reads.
 #include "archive/volume_switch.h"
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
+#include "archive/data_pipeline.h"
 #include "archive/report_message.h"
 #include "archive/volume_names.h"
+#include "format/archive_format.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
-#include "ui/ui_host.h"
-#include "unpack/data_pipeline.h"
+#include "shell/ui_host.h"
 
 using namespace qel_format;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/archive_format.h"
+#include "format/archive_format.h"
 
 // `narrow_work` is the whole 4096-byte name work buffer (narrow name, its zero, and what
 // follows); code 3 copies from it at the output position. Returns the units produced before

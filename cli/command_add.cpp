@@ -149,7 +149,7 @@ int RunAdd(const CommandContext& context) {
   if (const int code = ParseAdd(context, request, help); code != 0) return code;
   if (help) {
     PrintUsage("a");
-    return pack::kExitSuccess;
+    return static_cast<int>(Exit::Success);
   }
 
   pack::ReplacingOutput::RemoveUnfinishedOnInterrupt();
@@ -159,7 +159,7 @@ int RunAdd(const CommandContext& context) {
     std::string error;
     if (!ReadPassword(request.password_file, true, password, error)) {
       std::fprintf(stderr, "qel: %s\n", error.c_str());
-      return pack::kExitFatal;
+      return static_cast<int>(Exit::Fatal);
     }
     request.create.password = password.data();
   }
@@ -189,5 +189,5 @@ int RunAdd(const CommandContext& context) {
     ProgressLine progress(total);
     pack::CreateArchive(archive, scan.items, request.create, [&progress](uint64_t bytes) { progress.Advance(bytes); });
   }
-  return scan.warnings.empty() ? pack::kExitSuccess : pack::kExitWarning;
+  return static_cast<int>(scan.warnings.empty() ? Exit::Success : Exit::Warning);
 }

@@ -11,7 +11,7 @@
 #include "cli/reading_core.h"
 #include "extract/extract_options.h"
 #include "extract/extraction_driver.h"
-#include "pack/pack_error.h"
+#include "format/exit_codes.h"
 #include "pack/pack_messages.h"
 #include "pack/path_text.h"
 #include "shell/run_state.h"
@@ -30,7 +30,7 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
     const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
       PrintUsage(command);
-      return pack::kExitSuccess;
+      return static_cast<int>(Exit::Success);
     }
     if (!test_only && (arg == "-o" || arg.rfind("-o=", 0) == 0)) {
       if (!cursor.TakeValue("-o", destination)) return UsageError(command, "-o needs a folder");
@@ -60,7 +60,8 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
 
   InstallConsoleHost(!no_prompt);
   ExtractOptions options;
-  if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;
+  if ((ask_password || password_file) && !TakePassword(password_file, options))
+    return static_cast<int>(Exit::Fatal);
   options.FileMasks.AddString("*", nullptr);
   options.TestOnly = test_only;
   options.NoPrompts = no_prompt || yes;
@@ -74,7 +75,7 @@ int RunReadingCommand(const CommandContext& context, const char* command, bool t
     std::filesystem::create_directories(pack::PathFromUtf8(destination), ec);
     if (ec) {
       std::fprintf(stderr, "%s\n", pack::MessageText(MsgCannotCreateFolder, destination).c_str());
-      return pack::kExitCreateFailed;
+      return static_cast<int>(Exit::CreateFailed);
     }
   }
   RunExtractionWith(options);

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "cli/cli_arguments.h"
 #include "cli/commands.h"
 #include "cli/password_input.h"
 #include "cli/reading_core.h"
 #include "extract/extract_options.h"
-#include "pack/pack_error.h"
+#include "format/archive_format.h"
+#include "format/exit_codes.h"
 #include "pack/text_encoding.h"
 #include "shell/error_state.h"
 #include "ui/console/terminal_text.h"
@@ -82,7 +82,7 @@ int RunList(const CommandContext& context) {
     const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
       PrintUsage("l");
-      return pack::kExitSuccess;
+      return static_cast<int>(Exit::Success);
     }
     if (arg == "-p") {
       cursor.Take();
@@ -104,7 +104,8 @@ int RunList(const CommandContext& context) {
   InstallConsoleHost(true);
   ResetErrorState();
   ExtractOptions options;
-  if ((ask_password || password_file) && !TakePassword(password_file, options)) return pack::kExitFatal;
+  if ((ask_password || password_file) && !TakePassword(password_file, options))
+    return static_cast<int>(Exit::Fatal);
   if (!AddArchive(options, archive)) return UsageError("l", "archive name too long or not UTF-8");
   char name[MAX_NAME_UNITS];
   char16_t name_w[MAX_NAME_UNITS];
@@ -112,7 +113,7 @@ int RunList(const CommandContext& context) {
 
   ArchiveReader reader(&options);
   if (!reader.OpenArchive(name, name_w)) {
-    if (CoreExitCode() == pack::kExitSuccess) SetExitCode(Exit::OpenFailed);
+    if (CoreExitCode() == static_cast<int>(Exit::Success)) SetExitCode(Exit::OpenFailed);
     return CoreExitCode();
   }
   DynArray<uint8_t> comment;

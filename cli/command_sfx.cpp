@@ -26,7 +26,7 @@ int RunSfx(const CommandContext& context) {
     const std::string& arg = cursor.Peek();
     if (arg == "--help" || arg == "-h") {
       PrintUsage("sfx");
-      return pack::kExitSuccess;
+      return static_cast<int>(Exit::Success);
     }
     if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
       std::string value;
@@ -55,5 +55,5 @@ int RunSfx(const CommandContext& context) {
   if (translation) spared.push_back({pack::PathFromUtf8(*translation), "the translation table"});
   pack::CheckOutputSparesInputs(installer, spared);
   pack::AssembleInstaller(stub, pack::PathFromUtf8(paths[archive_at]), installer);
-  return pack::kExitSuccess;
+  return static_cast<int>(Exit::Success);
 }

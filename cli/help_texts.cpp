@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "format/exit_codes.h"
 #include "pack/entry_packing.h"
-#include "pack/pack_error.h"
 
 namespace {
 
@@ -111,5 +111,5 @@ void PrintUsage(const std::string& command) {
 int UsageError(const std::string& command, const std::string& message) {
   std::fprintf(stderr, "qel%s%s: %s\nTry qel%s%s --help.\n", command.empty() ? "" : " ", command.c_str(),
                message.c_str(), command.empty() ? "" : " ", command.c_str());
-  return pack::kExitFatal;
+  return static_cast<int>(Exit::Fatal);
 }

@@ -18,13 +18,13 @@ int RunCommand(int (*command)(const CommandContext&), const CommandContext& cont
     return command(context);
   } catch (const pack::PackError& failure) {
     std::fprintf(stderr, "qel: %s\n", failure.what());
-    return failure.ExitCode();
+    return static_cast<int>(failure.ExitCode());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qel: %s\n", StringTableText(MsgNotEnoughMemory));
-    return pack::kExitOutOfMemory;
+    return static_cast<int>(Exit::OutOfMemory);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "qel: %s\n", failure.what());
-    return pack::kExitFatal;
+    return static_cast<int>(Exit::Fatal);
   }
 }
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = Utf8Arguments(argc, argv);
   if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
     PrintUsage("");
-    return args.size() < 2 ? pack::kExitFatal : pack::kExitSuccess;
+    return args.size() < 2 ? static_cast<int>(Exit::Fatal) : static_cast<int>(Exit::Success);
   }
   const std::string& command = args[1];
   const CommandContext context{std::vector<std::string>(args.begin() + 2, args.end()), args[0]};

@@ -2,10 +2,10 @@
 // archive, converted to UTF-8 for the terminal; nothing here touches the destination.
 #include "extract/archive_listing.h"
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/volume_switch.h"
 #include "extract/extract_options.h"
+#include "format/archive_format.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
 

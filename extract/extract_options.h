@@ -1,22 +1,19 @@
-// ExtractOptions: the settings of one extraction run, shared by the driver and the archive
-// reader. The module always runs "X" with the single mask "*" on its own file; `qel` fills
-// the same record for its list, test and extract commands.
+// ExtractOptions: the settings of one extraction run; the archive reader sees only its
+// ReaderSettings part. The module always runs "X" with the single mask "*" on its own
+// file; `qel` fills the same record for its list, test and extract commands.
 #pragma once
 #include <cstdint>
 
 #include "archive/header_records.h"
+#include "archive/reader_settings.h"
 #include "crypt/secure_wipe.h"
 #include "extract/string_list.h"
 #include "platform/paths.h"
 
-constexpr size_t kPasswordSize = 128;
-
-struct ExtractOptions {
+struct ExtractOptions : ReaderSettings {
   ExtractOptions() = default;
-  // Wiped when the run ends: the password must not outlive it. Inline, because the archive
-  // reader keeps a default record of its own without linking the extraction code.
+  // Wiped when the run ends, like the password.
   ~ExtractOptions() {
-    SecureWipe(Password, sizeof Password);
     SecureWipe(ExtractPath, sizeof ExtractPath);
     SecureWipe(ExtractPathW, sizeof ExtractPathW);
   }
@@ -35,14 +32,12 @@ struct ExtractOptions {
   StringList ArchiveNames;
   char ExtractPath[MAX_NAME_UNITS] = {};
   char16_t ExtractPathW[MAX_NAME_UNITS] = {};
-  char Password[kPasswordSize] = {};
   int32_t OverwriteMode = 0;
   bool RestoreSecurity = false;
   bool KeepBroken = false;
   bool RestoreModTime = true;
   bool RestoreCreateTime = false;
   bool RestoreAccessTime = false;
-  bool ShareWrite = false;
   bool NoPrompts = false;
   // Output goes nowhere: data is decoded and its CRC checked (`qel t`).
   bool TestOnly = false;

@@ -5,13 +5,14 @@
 
 #include "extract/extraction_driver.h"
 
-#include "archive/archive_format.h"
 #include "archive/archive_reader.h"
+#include "archive/data_pipeline.h"
 #include "archive/password_request.h"
 #include "archive/volume_switch.h"
 #include "crypt/secure_wipe.h"
 #include "extract/extract_options.h"
 #include "extract/output_creation.h"
+#include "format/archive_format.h"
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
@@ -19,8 +20,7 @@
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
-#include "ui/ui_host.h"
-#include "unpack/data_pipeline.h"
+#include "shell/ui_host.h"
 #include "unpack/lz_decoder.h"
 
 using namespace qel_format;

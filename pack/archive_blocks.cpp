@@ -4,22 +4,10 @@
 #include "pack/header_bytes.h"
 
 namespace pack {
-namespace {
-
-constexpr uint16_t kHasData = 0x8000;  // always set in file and sub-block headers
-constexpr uint16_t kLarge = 0x0100;
-constexpr uint16_t kUnicodeName = 0x0200;
-constexpr uint16_t kHasSalt = 0x0400;
-constexpr uint16_t kHasExtTime = 0x1000;
-constexpr uint16_t kEndHasDataCrc = 0x0002;
-constexpr uint16_t kEndHasVolumeNumber = 0x0008;
-constexpr uint16_t kMainOldComment = 0x0002;  // never written: comments go into "CMT"
-constexpr uint64_t kUnknownSizeMarker = 0xFFFFFFFFu;
-
-}  // namespace
+using namespace qel_format;
 
 bool NeedsLargeSizes(uint64_t packed_size, uint64_t unpacked_size) {
-  return packed_size > 0xFFFFFFFFu || unpacked_size >= kUnknownSizeMarker;
+  return packed_size > 0xFFFFFFFFu || unpacked_size >= kUnknownSizeLow;
 }
 
 std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields) {
@@ -34,17 +22,18 @@ std::vector<uint8_t> BuildMainHeader(const MainHeaderFields& fields) {
 
 std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields) {
   const bool is_subblock = fields.block_type == kSubBlock;
-  if (!is_subblock && !fields.subblock_data.empty()) throw PackError(kExitFatal, "sub-block data in a file header");
+  if (!is_subblock && !fields.subblock_data.empty()) throw PackError(Exit::Fatal, "sub-block data in a file header");
   const bool large = NeedsLargeSizes(fields.packed_size, fields.unpacked_size);
   // Readers size sub-block data with a fixed part of 32 bytes even when the high size
   // fields add 8, so that pair could never be read back.
   if (large && !fields.subblock_data.empty())
-    throw PackError(kExitFatal, "sub-block data cannot accompany sizes of 4 GiB or more");
+    throw PackError(Exit::Fatal, "sub-block data cannot accompany sizes of 4 GiB or more");
   // The reader stores extended times of any header into the file entry's times, so a
   // sub-block must not carry them.
   const std::vector<uint8_t> ext_time = is_subblock ? std::vector<uint8_t>{} : EncodeExtTime(fields.times);
 
-  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasData | (fields.dictionary & 7) << 5);
+  const uint16_t dictionary = static_cast<uint16_t>((fields.dictionary << kDictionaryShift) & kDictionaryMask);
+  uint16_t flags = static_cast<uint16_t>(fields.flags | kHasDataSize | dictionary);
   if (large) flags |= kLarge;
   if (fields.name.unicode) flags |= kUnicodeName;
   if (fields.salt) flags |= kHasSalt;
@@ -69,7 +58,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeaderFields& fields) {
   if (fields.salt) header.PutBytes(fields.salt->data(), fields.salt->size());
   header.PutBytes(ext_time);
   std::vector<uint8_t> bytes = header.Finish();
-  if (bytes.empty()) throw PackError(kExitFatal, "header too large for the format");
+  if (bytes.empty()) throw PackError(Exit::Fatal, "header too large for the format");
   return bytes;
 }
 

@@ -17,7 +17,7 @@ constexpr size_t kCopyChunk = 1 << 20;
 }  // namespace
 
 void ArchiveWriter::CheckStream() {
-  if (!out_) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, archive_name_));
+  if (!out_) throw PackError(Exit::WriteFailed, MessageText(MsgWriteError, archive_name_));
 }
 
 void ArchiveWriter::Write(const uint8_t* data, size_t size) {
@@ -40,22 +40,22 @@ void ArchiveWriter::WriteStub(const std::vector<uint8_t>& stub) { Write(stub); }
 
 void ArchiveWriter::BeginArchive(const MainHeaderFields& main, const char* header_password) {
   MainHeaderFields fields = main;
-  if (header_password != nullptr) fields.flags |= kMainEncryptedHeaders;
+  if (header_password != nullptr) fields.flags |= qel_format::kMainEncryptedHeaders;
   Write(kMarker.data(), kMarker.size());
   Write(BuildMainHeader(fields));
   header_password_ = header_password;
-  header_version_ = fields.encrypt_version.value_or(kUnpackVersion);
+  header_version_ = fields.encrypt_version.value_or(qel_format::kDecoderVersionA);
 }
 
 void ArchiveWriter::AddComment(const ArchiveComment& comment) {
-  if (has_entries_) throw PackError(kExitFatal, "the archive comment must precede the entries");
+  if (has_entries_) throw PackError(Exit::Fatal, "the archive comment must precede the entries");
   FileHeaderFields header;
-  header.block_type = kSubBlock;
+  header.block_type = qel_format::kSubBlock;
   header.packed_size = header.unpacked_size = comment.data.size();
   header.data_crc = Crc32Of(comment.data.data(), comment.data.size());
   header.times.modification = comment.time;
-  header.method = kMethodStored;
-  header.attributes = comment.utf16 ? kCommentIsUtf16 : 0;
+  header.method = qel_format::kMethodStored;
+  header.attributes = comment.utf16 ? qel_format::kSubBlockUnicodeText : 0;
   header.name.bytes = {'C', 'M', 'T'};
   if (header_password_ == nullptr) {
     WriteHeader(header);
@@ -65,7 +65,7 @@ void ArchiveWriter::AddComment(const ArchiveComment& comment) {
   std::vector<uint8_t> sealed = comment.data;
   Salt salt{};
   EncryptUnderFreshSalt(header_password_, header_version_, sealed, salt);
-  header.flags |= kEntryEncrypted;
+  header.flags |= qel_format::kEncrypted;
   header.salt = salt;
   header.packed_size = sealed.size();
   WriteHeader(header);
@@ -73,7 +73,7 @@ void ArchiveWriter::AddComment(const ArchiveComment& comment) {
 }
 
 void ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* packed, size_t packed_size) {
-  if (header.packed_size != packed_size) throw PackError(kExitFatal, "packed size does not match the header");
+  if (header.packed_size != packed_size) throw PackError(Exit::Fatal, "packed size does not match the header");
   has_entries_ = true;
   WriteHeader(header);
   Write(packed, packed_size);
@@ -82,7 +82,7 @@ void ArchiveWriter::AddEntry(const FileHeaderFields& header, const uint8_t* pack
 void ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source, const std::string& source_name,
                                    uint64_t expected_size, const ProgressCallback& progress) {
   has_entries_ = true;
-  header.method = kMethodStored;
+  header.method = qel_format::kMethodStored;
   header.packed_size = header.unpacked_size = expected_size;
   header.data_crc = 0;
   const std::streampos header_pos = out_.tellp();
@@ -101,9 +101,9 @@ void ArchiveWriter::AddStoredEntry(FileHeaderFields header, std::istream& source
     copied += got;
     if (progress) progress(got);
   }
-  if (source.bad()) throw PackError(kExitFatal, MessageText(MsgReadError, source_name));
+  if (source.bad()) throw PackError(Exit::Fatal, MessageText(MsgReadError, source_name));
   if (copied != expected_size || source.peek() != std::char_traits<char>::eof())
-    throw PackError(kExitFatal, source_name + ": the file changed size while it was being archived");
+    throw PackError(Exit::Fatal, source_name + ": the file changed size while it was being archived");
 
   header.data_crc = ~crc;
   const std::streampos end_pos = out_.tellp();

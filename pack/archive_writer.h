@@ -62,7 +62,7 @@ class ArchiveWriter {
   std::string archive_name_;
   bool has_entries_ = false;
   const char* header_password_ = nullptr;
-  uint8_t header_version_ = kUnpackVersion;
+  uint8_t header_version_ = qel_format::kDecoderVersionA;
 };
 
 }  // namespace pack

@@ -26,15 +26,15 @@ class EntryWriter {
   void Add(const InputItem& item) {
     FileHeaderFields header;
     header.name = EncodeEntryName(item.entry_name, options_.name_form);
-    header.host_os = kHostWin32;
+    header.host_os = qel_format::kHostWin32;
     header.attributes = item.meta.attributes;
     header.times.modification = ToLocalTime(ClampTime(item.meta.modification, options_.time_clamp));
     if (item.meta.is_directory) {
-      header.dictionary = kDirectoryDictionary;
+      header.dictionary = qel_format::kDirectoryDictionary >> qel_format::kDictionaryShift;
       return writer_.AddEntry(header, nullptr, 0);
     }
     if (options_.password != nullptr && item.meta.size > kMaxEncryptedEntrySize)
-      throw PackError(kExitFatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
+      throw PackError(Exit::Fatal, PathToUtf8(item.source) + ": files over 1 GiB cannot be encrypted yet");
     const bool in_memory = packer_.Compresses(item.meta.size) || options_.password != nullptr;
     return in_memory ? AddPacked(item, header) : AddStored(item, header);
   }
@@ -42,14 +42,14 @@ class EntryWriter {
  private:
   void AddStored(const InputItem& item, FileHeaderFields& header) {
     std::ifstream in(item.source, std::ios::binary);
-    if (!in) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
+    if (!in) throw PackError(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(item.source)));
     writer_.AddStoredEntry(header, in, PathToUtf8(item.source), item.meta.size, progress_);
   }
 
   void AddPacked(const InputItem& item, FileHeaderFields& header) {
     const std::vector<uint8_t> data = ReadWholeFile(item.source);
     if (data.size() != item.meta.size)
-      throw PackError(kExitFatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
+      throw PackError(Exit::Fatal, PathToUtf8(item.source) + ": the file changed size while it was being archived");
     std::optional<std::vector<uint8_t>> packed;
     if (packer_.Compresses(data.size())) packed = packer_.Pack(data, header);
     if (!packed) {
@@ -70,7 +70,7 @@ class EntryWriter {
   void Encrypt(std::vector<uint8_t>& body, FileHeaderFields& header) {
     Salt salt{};
     EncryptUnderFreshSalt(options_.password, header.unpack_version, body, salt);
-    header.flags |= kEntryEncrypted;
+    header.flags |= qel_format::kEncrypted;
     header.salt = salt;
     header.packed_size = body.size();
   }
@@ -89,7 +89,7 @@ void CreateArchive(const std::filesystem::path& archive, const std::vector<Input
   output.Open(archive);
   ArchiveWriter writer(output.Stream(), PathToUtf8(archive));
   MainHeaderFields main;
-  if (options.solid) main.flags |= kMainSolid;
+  if (options.solid) main.flags |= qel_format::kMainSolid;
   if (options.encrypt_headers) main.encrypt_version = options.unpack_version;
   writer.WriteStub(options.stub);
   writer.BeginArchive(main, options.encrypt_headers ? options.password : nullptr);

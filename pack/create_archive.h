@@ -31,8 +31,9 @@ struct CreateOptions {
   // With password: encrypt the headers too, so names and the comment need it as well.
   bool encrypt_headers = false;
   // Unpack version written into every entry (29 or 36); with encryption it selects the
-  // key derivation of the data and, with encrypt_headers, of the headers.
-  uint8_t unpack_version = kNewestUnpackVersion;
+  // key derivation of the data and, with encrypt_headers, of the headers. Readers of
+  // version 36 derive keys without rewriting the hashed password; the stream is the same.
+  uint8_t unpack_version = qel_format::kDecoderVersionB;
 };
 
 void CreateArchive(const std::filesystem::path& archive, const std::vector<InputItem>& items,

@@ -8,10 +8,10 @@
 namespace pack {
 
 void EncryptUnderFreshSalt(const char* password, int version, std::vector<uint8_t>& data, Salt& salt) {
-  if (!NewSalt(salt.data())) throw PackError(kExitFatal, "the system's random source failed; nothing encrypted");
+  if (!NewSalt(salt.data())) throw PackError(Exit::Fatal, "the system's random source failed; nothing encrypted");
   CbcEncryptor encryptor;
   if (!encryptor.Start(password, salt.data(), version) || !encryptor.EncryptPadded(data))
-    throw PackError(kExitFatal, "cannot encrypt with this password");
+    throw PackError(Exit::Fatal, "cannot encrypt with this password");
 }
 
 }  // namespace pack

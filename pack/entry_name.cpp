@@ -15,7 +15,7 @@ bool IsAscii(const std::u16string& name) {
 }
 
 [[noreturn]] void Reject(const std::u16string& name, const char* why) {
-  throw PackError(kExitFatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
+  throw PackError(Exit::Fatal, "cannot store the name \"" + Utf16ToUtf8(name) + "\": " + why);
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ std::optional<std::vector<uint8_t>> EntryPacker::Pack(const std::vector<uint8_t>
       filtered ? filtered->definitions : std::vector<LzFilterDefinition>{});
   if (!solid_ && packed.size() >= data.size()) return std::nullopt;
   packed_any_ = true;
-  header.method = static_cast<uint8_t>(kMethodStored + level_);
+  header.method = static_cast<uint8_t>(qel_format::kMethodStored + level_);
   header.unpack_version = static_cast<uint8_t>(kLzUnpackVersion);
   header.dictionary = kFourMegabyteDictionary;
-  if (continues) header.flags |= kEntrySolid;
+  if (continues) header.flags |= qel_format::kSolidEntry;
   header.packed_size = packed.size();
   return packed;
 #else

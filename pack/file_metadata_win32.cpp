@@ -30,7 +30,7 @@ UnixTime FromFileTime(const FILETIME& ft) {
 FileMetadata ReadFileMetadata(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-    throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
+    throw PackError(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
   FileMetadata meta;
   meta.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   meta.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -6,22 +6,29 @@
 #include <array>
 #include <cstdlib>
 
+#include "format/standard_filters.h"
 #include "unpack/crc32.h"
 
 namespace pack {
 namespace {
 
+// The kinds that run as standard filters; their code length and CRC come from the table
+// the decoder recognises them by.
 struct StandardRow {
   FilterKind kind;
-  uint32_t length;
-  uint32_t crc;
+  NativeFilter number;
 };
 
 constexpr StandardRow kStandardRows[] = {
-    {FilterKind::kE8, 53, 0xAD576887},    {FilterKind::kE8E9, 57, 0x3CD7E57E},
-    {FilterKind::kItanium, 120, 0x3769893F}, {FilterKind::kRgb, 149, 0x1C2C5DC8},
-    {FilterKind::kAudio, 216, 0xBC85E701},  {FilterKind::kDelta, 29, 0x0E06077D},
+    {FilterKind::kE8, kNativeE8},   {FilterKind::kE8E9, kNativeE8E9}, {FilterKind::kItanium, kNativeItanium},
+    {FilterKind::kRgb, kNativeRgb}, {FilterKind::kAudio, kNativeAudio}, {FilterKind::kDelta, kNativeDelta},
 };
+
+const StandardFilter& StandardFilterOf(NativeFilter number) {
+  for (const StandardFilter& filter : kStandardFilters)
+    if (filter.number == number) return filter;
+  std::abort();  // every row above names a filter of the table
+}
 
 // Free bits: the last six bytes. 48 unknowns for 40 conditions leave room for a rank
 // shortfall of the CRC over any particular span.
@@ -113,7 +120,9 @@ const std::vector<uint8_t>& StandardProgramCode(FilterKind kind) {
     for (const StandardRow& row : kStandardRows) {
       // The body past the check byte is zero bits: the static-data flag stays clear.
       // Every row is long enough for the free bytes, and the tests forge each one.
-      std::optional<std::vector<uint8_t>> code = ForgeProgramCode(std::vector<uint8_t>(row.length), row.crc);
+      const StandardFilter& filter = StandardFilterOf(row.number);
+      std::optional<std::vector<uint8_t>> code =
+          ForgeProgramCode(std::vector<uint8_t>(filter.code_length), filter.crc);
       if (!code) std::abort();
       forged[static_cast<size_t>(row.kind)] = std::move(*code);
     }

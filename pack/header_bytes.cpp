@@ -1,12 +1,13 @@
 // Sealing of block headers: size and CRC are written last, over the final bytes.
 #include "pack/header_bytes.h"
 
+#include "format/archive_format.h"
 #include "unpack/crc32.h"
 
 namespace pack {
 
 HeaderBytes::HeaderBytes(uint8_t block_type, uint16_t block_flags) {
-  bytes_.assign(kBlockPrefixSize, 0);
+  bytes_.assign(qel_format::kPrefixSize, 0);
   bytes_[2] = block_type;
   bytes_[3] = static_cast<uint8_t>(block_flags);
   bytes_[4] = static_cast<uint8_t>(block_flags >> 8);

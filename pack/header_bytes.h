@@ -7,7 +7,6 @@
 
 namespace pack {
 
-constexpr size_t kBlockPrefixSize = 7;     // header_crc, block_type, block_flags, header_size
 constexpr size_t kMaxHeaderSize = 0xFFFF;  // header_size is a u16
 
 class HeaderBytes {

@@ -51,7 +51,7 @@ class Scanner {
     }
     if (IsExcluded(source)) {
       // Named on purpose: packing on would replace that very file with the archive.
-      if (given_by_user) throw PackError(kExitFatal, PathToUtf8(source) + " is the archive being written");
+      if (given_by_user) throw PackError(Exit::Fatal, PathToUtf8(source) + " is the archive being written");
       return;
     }
     if (meta.is_directory && meta.is_link && !given_by_user) {
@@ -92,7 +92,7 @@ class Scanner {
 
   void Push(const fs::path& source, const std::string& entry_name, const FileMetadata& meta) {
     const std::optional<std::u16string> wide = Utf8ToUtf16(entry_name);
-    if (!wide) throw PackError(kExitFatal, "the name " + entry_name + " is not valid UTF-8");
+    if (!wide) throw PackError(Exit::Fatal, "the name " + entry_name + " is not valid UTF-8");
     if (!names_.insert(*wide).second) {
       scan_.warnings.push_back("duplicate entry " + entry_name + " stored once");
       return;
@@ -105,7 +105,7 @@ class Scanner {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       children.emplace_back(PathToUtf8(it->path().filename()), it->path());
-    if (ec) throw PackError(kExitOpenFailed, "cannot read the folder " + PathToUtf8(folder));
+    if (ec) throw PackError(Exit::OpenFailed, "cannot read the folder " + PathToUtf8(folder));
     std::sort(children.begin(), children.end());
     for (const auto& [name, path] : children) {
       const std::string child_name = entry_prefix.empty() ? name : entry_prefix + "\\" + name;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "format/archive_format.h"
 #include "pack/archive_blocks.h"
 #include "pack/header_bytes.h"
 #include "pack/pack_messages.h"
@@ -27,8 +28,6 @@ std::optional<uint64_t> FindMarker(const std::vector<uint8_t>& head) {
   return static_cast<uint64_t>(found - head.begin());
 }
 
-// Every main header holds at least its CRC, type, flags, size and six reserved bytes.
-constexpr size_t kMinMainHeaderSize = 13;
 // Room after the search window for the main header of a marker found at its very end.
 constexpr size_t kMainHeaderRoom = 64;
 
@@ -36,9 +35,9 @@ constexpr size_t kMainHeaderRoom = 64;
 // must follow, or the installer would report damage only on the user's machine.
 bool MainHeaderFollows(const std::vector<uint8_t>& head, uint64_t marker) {
   const size_t at = static_cast<size_t>(marker) + kMarker.size();
-  if (head.size() < at + kMinMainHeaderSize || head[at + 2] != kMainBlock) return false;
+  if (head.size() < at + size_t{qel_format::kMainHeaderSize} || head[at + 2] != qel_format::kMainBlock) return false;
   const size_t size = head[at + 5] | static_cast<size_t>(head[at + 6]) << 8;
-  if (size < kMinMainHeaderSize || head.size() < at + size) return false;
+  if (size < size_t{qel_format::kMainHeaderSize} || head.size() < at + size) return false;
   const std::vector<uint8_t> header(head.begin() + static_cast<std::ptrdiff_t>(at),
                                     head.begin() + static_cast<std::ptrdiff_t>(at + size));
   return HeaderCrc16(header) == (head[at] | head[at + 1] << 8);
@@ -49,13 +48,13 @@ bool MainHeaderFollows(const std::vector<uint8_t>& head, uint64_t marker) {
 void AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::path& archive,
                        const std::filesystem::path& installer) {
   std::ifstream in(archive, std::ios::binary);
-  if (!in) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
+  if (!in) throw PackError(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(archive)));
   std::vector<uint8_t> chunk(std::max(kCopyChunk, kSearchWindow + kMainHeaderRoom));
   in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kSearchWindow + kMainHeaderRoom));
   chunk.resize(static_cast<size_t>(in.gcount()));
   const std::optional<uint64_t> marker = FindMarker(chunk);
   if (!marker || !MainHeaderFollows(chunk, *marker))
-    throw PackError(kExitFatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
+    throw PackError(Exit::Fatal, MessageText(MsgUnknownFormat, "") + ": " + PathToUtf8(archive));
 
   ReplacingOutput output;
   output.Open(installer);
@@ -67,8 +66,8 @@ void AssembleInstaller(const std::vector<uint8_t>& stub, const std::filesystem::
     in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
     out.write(reinterpret_cast<const char*>(chunk.data()), in.gcount());
   }
-  if (in.bad()) throw PackError(kExitFatal, MessageText(MsgReadError, PathToUtf8(archive)));
-  if (!out) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
+  if (in.bad()) throw PackError(Exit::Fatal, MessageText(MsgReadError, PathToUtf8(archive)));
+  if (!out) throw PackError(Exit::WriteFailed, MessageText(MsgWriteError, PathToUtf8(installer)));
   output.Commit();
 }
 

@@ -11,12 +11,12 @@
 namespace lz {
 namespace {
 
-constexpr int kDistanceOffset = kMainSymbols;
-constexpr int kLowOffsetOffset = kDistanceOffset + kDistanceSymbols;
-constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetSymbols;
+constexpr int kDistanceOffset = kMainAlphabetSize;
+constexpr int kLowOffsetOffset = kDistanceOffset + kDistanceAlphabetSize;
+constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetAlphabetSize;
 
 SymbolStats WithBlockEnd(SymbolStats stats) {
-  ++stats.main[kEndOfBlock];
+  ++stats.main[kEndOfBlockSymbol];
   return stats;
 }
 
@@ -28,10 +28,10 @@ std::vector<uint16_t> CodesOf(const TableLengths& lengths) {
         CanonicalCodes(std::vector<uint8_t>(lengths.begin() + offset, lengths.begin() + offset + count));
     codes.insert(codes.end(), part.begin(), part.end());
   };
-  append(0, kMainSymbols);
-  append(kDistanceOffset, kDistanceSymbols);
-  append(kLowOffsetOffset, kLowOffsetSymbols);
-  append(kRepeatLengthOffset, kRepeatLengthSymbols);
+  append(0, kMainAlphabetSize);
+  append(kDistanceOffset, kDistanceAlphabetSize);
+  append(kLowOffsetOffset, kLowOffsetAlphabetSize);
+  append(kRepeatLengthOffset, kRepeatLengthAlphabetSize);
   return codes;
 }
 
@@ -58,7 +58,7 @@ size_t BlockWriter::LiveCost(const SymbolStats& stats) const {
 void BlockWriter::UseTables(const TableLengths& lengths) {
   stored_ = lengths;
   const std::vector<uint16_t> codes = CodesOf(lengths);
-  for (int i = 0; i < kTableLengths; ++i) code_words_[i] = (uint32_t{codes[i]} << 4) | lengths[i];
+  for (uint32_t i = 0; i < kCodeLengthCount; ++i) code_words_[i] = (uint32_t{codes[i]} << 4) | lengths[i];
   tables_live_ = true;
 }
 
@@ -83,9 +83,9 @@ void BlockWriter::PlanLowOffsets(const Symbol* symbols, size_t symbol_count, boo
     if (repeats > 0) {
       --repeats;
       low_plan_[j] = -1;
-    } else if (allow_repeat && lows_[j] == prev_low_offset_ && run_end - j >= kLowOffsetRepeatRun) {
-      low_plan_[j] = kLowOffsetRepeat;
-      repeats = kLowOffsetRepeatRun - 1;
+    } else if (allow_repeat && lows_[j] == prev_low_offset_ && run_end - j > kLowOffsetRepeatCount) {
+      low_plan_[j] = kLowOffsetRepeatSymbol;
+      repeats = kLowOffsetRepeatCount;
     } else {
       low_plan_[j] = static_cast<int8_t>(lows_[j]);
       prev_low_offset_ = lows_[j];
@@ -96,7 +96,7 @@ void BlockWriter::PlanLowOffsets(const Symbol* symbols, size_t symbol_count, boo
 void BlockWriter::WriteBlock(BitWriter& out, const Symbol* symbols, size_t count,
                              const SymbolStats& symbol_stats, bool fresh_tables) {
   if (fresh_tables) prev_low_offset_ = 0;  // the decoder resets it at every table read
-  const bool allow_repeat = fresh_tables || stored_[kLowOffsetOffset + kLowOffsetRepeat] != 0;
+  const bool allow_repeat = fresh_tables || stored_[kLowOffsetOffset + kLowOffsetRepeatSymbol] != 0;
   PlanLowOffsets(symbols, count, allow_repeat);
 
   if (fresh_tables) {
@@ -125,35 +125,35 @@ void BlockWriter::ThrowNoCode() { throw std::logic_error("LZ symbol without a co
 
 void BlockWriter::WriteSymbol(BitWriter& out, const Symbol& symbol, int low_offset_code) {
   WriteCode(out, symbol.main);
-  if (symbol.main < kEndOfBlock) return;
-  if (symbol.main == kFilterDefinition) {
+  if (symbol.main < kEndOfBlockSymbol) return;
+  if (symbol.main == kFilterSymbol) {
     if (filter_definitions_ == nullptr) throw std::logic_error("filter symbol without definitions");
     for (uint8_t byte : filter_definitions_->at(symbol.distance_extra).bytes) out.Write(byte, 8);
-  } else if (symbol.main >= kFirstLong) {
-    out.Write(symbol.length_extra, kLengthBits[symbol.main - kFirstLong]);
+  } else if (symbol.main >= kFirstLongSymbol) {
+    out.Write(symbol.length_extra, kLengthSlots.bits[symbol.main - kFirstLongSymbol]);
     WriteCode(out, kDistanceOffset + symbol.slot);
     const int distance_bits = kDistanceSlots.bits[symbol.slot];
-    if (symbol.slot > kLastDirectDistanceSlot) {
+    if (symbol.slot > kLastPlainDistanceSlot) {
       out.Write(symbol.distance_extra >> 4, distance_bits - 4);
       if (low_offset_code >= 0) WriteCode(out, kLowOffsetOffset + low_offset_code);
     } else {
       out.Write(symbol.distance_extra, distance_bits);
     }
-  } else if (symbol.main >= kFirstShort) {
-    out.Write(symbol.distance_extra, kShortBits[symbol.main - kFirstShort]);
-  } else if (symbol.main >= kFirstRepeat) {
+  } else if (symbol.main >= kFirstShortSymbol) {
+    out.Write(symbol.distance_extra, kShortDistanceSlots.bits[symbol.main - kFirstShortSymbol]);
+  } else if (symbol.main >= kFirstRepeatSymbol) {
     WriteCode(out, kRepeatLengthOffset + symbol.slot);
-    out.Write(symbol.length_extra, kLengthBits[symbol.slot]);
+    out.Write(symbol.length_extra, kLengthSlots.bits[symbol.slot]);
   }
 }
 
 void BlockWriter::WriteBlockEnd(BitWriter& out) {
-  WriteCode(out, kEndOfBlock);
+  WriteCode(out, kEndOfBlockSymbol);
   out.Write(1, 1);
 }
 
 void BlockWriter::WriteEntryEnd(BitWriter& out) {
-  WriteCode(out, kEndOfBlock);
+  WriteCode(out, kEndOfBlockSymbol);
   out.Write(0, 2);
 }
 

@@ -64,7 +64,7 @@ class BlockWriter {
   TableLengths stored_{};          // the lengths the decoder holds
   // Per alphabet position: its canonical code under stored_ shifted left by 4, and its
   // length (0: no code) in the low 4 bits.
-  std::array<uint32_t, kTableLengths> code_words_{};
+  std::array<uint32_t, kCodeLengthCount> code_words_{};
   bool tables_live_ = false;
   // The decoder's previous low offset. Its repeat count is always 0 between blocks: the
   // writer only sends the repeat symbol when the whole run lies in the same block.

@@ -90,7 +90,7 @@ class LzEncoderState {
         const uint64_t offset = done + (segment - begin);
         for (; next_filter < filters.size() && filters[next_filter].start == offset; ++next_filter) {
           lz::Symbol definition;
-          definition.main = lz::kFilterDefinition;
+          definition.main = kFilterSymbol;
           definition.distance_extra = static_cast<uint32_t>(next_filter);
           symbols.push_back(definition);
         }

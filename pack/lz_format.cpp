@@ -6,13 +6,13 @@
 namespace lz {
 
 static_assert(detail::kLengthSlotOf[0] == 0 && detail::kLengthSlotOf[7] == 7 &&
-                  detail::kLengthSlotOf[8] == 8 && detail::kLengthSlotOf[255] == kLengthSlots - 1,
+                  detail::kLengthSlotOf[8] == 8 && detail::kLengthSlotOf[255] == kLengthSlotCount - 1,
               "length slot table");
 static_assert(detail::kShortSlotOf[0] == 0 && detail::kShortSlotOf[4] == 1 &&
-                  detail::kShortSlotOf[255] == kShortSlots - 1,
+                  detail::kShortSlotOf[255] == kShortSlotCount - 1,
               "short distance slot table");
-static_assert(kDistanceSlots.base[kDistanceSymbols - 1] + (1u << kDistanceSlots.bits[kDistanceSymbols - 1]) ==
-                  kWindowSize,
-              "distance slots cover the window");
+static_assert(kShortDistanceSlots.base[kShortSlotCount - 1] + (1u << kShortDistanceSlots.bits[kShortSlotCount - 1]) ==
+                  kMaxShortDistance,
+              "short distances end at kMaxShortDistance");
 
 }  // namespace lz

@@ -191,7 +191,7 @@ void MatchFinder::FindMatches(uint32_t pos, uint32_t max_length, std::vector<Mat
     // Only near 3-byte matches are worth a look: far ones cannot be sent with length 3,
     // and longer ones are the index's business.
     uint32_t& triple_head = triple_head_[Hash3(pos)];
-    if (best < max_length && triple_head != kNone && pos - triple_head < kFirstLengthBonus) {
+    if (best < max_length && triple_head != kNone && pos - triple_head < kLongerMatchDistance1) {
       offer(triple_head);
     }
     triple_head = pos;

@@ -58,9 +58,9 @@ void PricesInto(const std::array<uint32_t, N>& counts, std::array<uint32_t, N>& 
   }
 }
 
-constexpr int kDistanceOffset = kMainSymbols;
-constexpr int kLowOffsetOffset = kDistanceOffset + kDistanceSymbols;
-constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetSymbols;
+constexpr int kDistanceOffset = kMainAlphabetSize;
+constexpr int kLowOffsetOffset = kDistanceOffset + kDistanceAlphabetSize;
+constexpr int kRepeatLengthOffset = kLowOffsetOffset + kLowOffsetAlphabetSize;
 
 }  // namespace
 

@@ -13,19 +13,19 @@
 namespace lz {
 
 struct SymbolStats {
-  std::array<uint32_t, kMainSymbols> main{};
-  std::array<uint32_t, kDistanceSymbols> distance{};
-  std::array<uint32_t, kLowOffsetSymbols> low_offset{};
-  std::array<uint32_t, kRepeatLengthSymbols> repeat_length{};
+  std::array<uint32_t, kMainAlphabetSize> main{};
+  std::array<uint32_t, kDistanceAlphabetSize> distance{};
+  std::array<uint32_t, kLowOffsetAlphabetSize> low_offset{};
+  std::array<uint32_t, kRepeatLengthAlphabetSize> repeat_length{};
 
   // Counts a symbol with its low four distance bits as a plain low offset (the repeat
   // symbol 16 is the block writer's decision, made when the block is sent).
   void Add(const Symbol& symbol) {
     ++main[symbol.main];
-    if (symbol.main >= kFirstLong) {
+    if (symbol.main >= kFirstLongSymbol) {
       ++distance[symbol.slot];
-      if (symbol.slot > kLastDirectDistanceSlot) ++low_offset[symbol.distance_extra & 15];
-    } else if (symbol.main >= kFirstRepeat && symbol.main < kFirstShort) {
+      if (symbol.slot > kLastPlainDistanceSlot) ++low_offset[symbol.distance_extra & 15];
+    } else if (symbol.main >= kFirstRepeatSymbol && symbol.main < kFirstShortSymbol) {
       ++repeat_length[symbol.slot];
     }
   }
@@ -37,11 +37,11 @@ struct SymbolStats {
 
 // Whether a long match's slot sends its low four bits through the low-offset alphabet.
 inline bool UsesLowOffset(const Symbol& symbol) {
-  return symbol.main >= kFirstLong && symbol.slot > kLastDirectDistanceSlot;
+  return symbol.main >= kFirstLongSymbol && symbol.slot > kLastPlainDistanceSlot;
 }
 
 // Code lengths of the four alphabets in the order the stream sends them (404 values).
-using TableLengths = std::array<uint8_t, kTableLengths>;
+using TableLengths = std::array<uint8_t, kCodeLengthCount>;
 
 // Optimal 15-bit-limited lengths for these counts.
 TableLengths LengthsFor(const SymbolStats& stats);
@@ -52,19 +52,19 @@ size_t SymbolBits(const SymbolStats& stats, const TableLengths& lengths);
 
 // Bit prices of every symbol, for parsers.
 struct Prices {
-  std::array<uint32_t, kMainSymbols> main{};
-  std::array<uint32_t, kDistanceSymbols> distance{};
-  std::array<uint32_t, kLowOffsetSymbols> low_offset{};
-  std::array<uint32_t, kRepeatLengthSymbols> repeat_length{};
+  std::array<uint32_t, kMainAlphabetSize> main{};
+  std::array<uint32_t, kDistanceAlphabetSize> distance{};
+  std::array<uint32_t, kLowOffsetAlphabetSize> low_offset{};
+  std::array<uint32_t, kRepeatLengthAlphabetSize> repeat_length{};
 
   // Prices from counts; symbols never seen get the price of a rare one.
   static Prices From(const SymbolStats& stats);
 
   // Distance part of a long match at this distance (slot, extra bits, low offset).
   uint32_t LongDistancePrice(uint32_t distance_value) const {
-    const int slot = DistanceSlot(distance_value);
+    const uint32_t slot = static_cast<uint32_t>(DistanceSlot(distance_value));
     const uint32_t bits = kDistanceSlots.bits[slot];
-    if (slot > kLastDirectDistanceSlot) {
+    if (slot > kLastPlainDistanceSlot) {
       const uint32_t extra = distance_value - 1 - kDistanceSlots.base[slot];
       return distance[slot] + (bits - 4) + low_offset[extra & 15];
     }
@@ -75,18 +75,18 @@ struct Prices {
                       uint32_t long_distance_price) const {
     switch (choice.form) {
       case MatchForm::kRepeatLast:
-        return main[kRepeatLast];
+        return main[kLastMatchSymbol];
       case MatchForm::kRepeat: {
         const int slot = LengthSlot(length - kMinRepeatMatch);
-        return main[kFirstRepeat + choice.recent_index] + repeat_length[slot] + kLengthBits[slot];
+        return main[kFirstRepeatSymbol + choice.recent_index] + repeat_length[slot] + kLengthSlots.bits[slot];
       }
       case MatchForm::kShort: {
         const int slot = ShortSlot(distance_value);
-        return main[kFirstShort + slot] + kShortBits[slot];
+        return main[kFirstShortSymbol + slot] + kShortDistanceSlots.bits[slot];
       }
       case MatchForm::kLong: {
         const int slot = LengthSlot(length - MinLongMatch(distance_value));
-        return main[kFirstLong + slot] + kLengthBits[slot] + long_distance_price;
+        return main[kFirstLongSymbol + slot] + kLengthSlots.bits[slot] + long_distance_price;
       }
       case MatchForm::kNone:
         break;

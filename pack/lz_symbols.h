@@ -11,7 +11,7 @@ namespace lz {
 
 // One coded item: a main-alphabet symbol and the fields that follow it in the stream.
 // Eight bytes: parsers produce millions of them, and every pass over them streams memory.
-// The numbers of extra bits follow from the symbol and the slot (kLengthBits, kShortBits,
+// The numbers of extra bits follow from the symbol and the slot (kLengthSlots, kShortDistanceSlots,
 // kDistanceSlots).
 struct Symbol {
   uint16_t main = 0;
@@ -98,28 +98,28 @@ inline Symbol SymbolOf(const FormChoice& choice, uint32_t length, uint32_t dista
     case MatchForm::kNone:
       break;
     case MatchForm::kRepeatLast:
-      symbol.main = kRepeatLast;
+      symbol.main = kLastMatchSymbol;
       break;
     case MatchForm::kRepeat: {
       const uint32_t value = length - kMinRepeatMatch;
       const int slot = LengthSlot(value);
-      symbol.main = static_cast<uint16_t>(kFirstRepeat + choice.recent_index);
+      symbol.main = static_cast<uint16_t>(kFirstRepeatSymbol + choice.recent_index);
       symbol.slot = static_cast<uint8_t>(slot);
-      symbol.length_extra = static_cast<uint8_t>(value - kLengthBase[slot]);
+      symbol.length_extra = static_cast<uint8_t>(value - kLengthSlots.base[slot]);
       break;
     }
     case MatchForm::kShort: {
       const int slot = ShortSlot(distance);
-      symbol.main = static_cast<uint16_t>(kFirstShort + slot);
-      symbol.distance_extra = distance - 1 - kShortBase[slot];
+      symbol.main = static_cast<uint16_t>(kFirstShortSymbol + slot);
+      symbol.distance_extra = distance - 1 - kShortDistanceSlots.base[slot];
       break;
     }
     case MatchForm::kLong: {
       const uint32_t value = length - MinLongMatch(distance);
       const int length_slot = LengthSlot(value);
       const int slot = DistanceSlot(distance);
-      symbol.main = static_cast<uint16_t>(kFirstLong + length_slot);
-      symbol.length_extra = static_cast<uint8_t>(value - kLengthBase[length_slot]);
+      symbol.main = static_cast<uint16_t>(kFirstLongSymbol + length_slot);
+      symbol.length_extra = static_cast<uint8_t>(value - kLengthSlots.base[length_slot]);
       symbol.slot = static_cast<uint8_t>(slot);
       symbol.distance_extra = distance - 1 - kDistanceSlots.base[slot];
       break;

@@ -24,10 +24,10 @@ std::vector<LengthItem> LengthItems(const TableLengths& lengths, const TableLeng
   int i = 0;
   auto run_of = [&](int from, uint8_t value) {
     int end = from;
-    while (end < kTableLengths && lengths[end] == value && end - from < int{kLongRunMax}) ++end;
+    while (end < int{kCodeLengthCount} && lengths[end] == value && end - from < int{kLongRunMax}) ++end;
     return static_cast<uint32_t>(end - from);
   };
-  while (i < kTableLengths) {
+  while (i < int{kCodeLengthCount}) {
     const uint32_t zeros = run_of(i, 0);
     if (zeros >= 3) {
       items.push_back(RunItem(18, zeros));
@@ -50,10 +50,10 @@ std::vector<LengthItem> LengthItems(const TableLengths& lengths, const TableLeng
 
 void WriteCodeLengthCode(BitWriter& out, const std::vector<uint8_t>& lengths) {
   int i = 0;
-  while (i < kCodeLengthSymbols) {
+  while (i < int{kLengthCodeAlphabetSize}) {
     if (lengths[i] == 0) {
       int zeros = 0;
-      while (i + zeros < kCodeLengthSymbols && lengths[i + zeros] == 0 &&
+      while (i + zeros < int{kLengthCodeAlphabetSize} && lengths[i + zeros] == 0 &&
              zeros < kMaxZeroRunInEscape) {
         ++zeros;
       }
@@ -82,7 +82,7 @@ TableHeaderPlan PlanFrom(const TableLengths& lengths, const TableLengths& base, 
   TableHeaderPlan plan;
   plan.delta = delta;
   plan.items = LengthItems(lengths, base);
-  std::vector<uint32_t> counts(kCodeLengthSymbols, 0);
+  std::vector<uint32_t> counts(kLengthCodeAlphabetSize, 0);
   for (const LengthItem& item : plan.items) ++counts[item.symbol];
   plan.code_length_lengths = LimitedCodeLengths(counts, kMaxCodeLength);
   BitWriter sizer;

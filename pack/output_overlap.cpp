@@ -10,7 +10,7 @@ void CheckOutputSparesInputs(const std::filesystem::path& output, const std::vec
   for (const NamedInput& input : inputs) {
     std::error_code ec;
     if (std::filesystem::equivalent(output, input.path, ec) && !ec)
-      throw PackError(kExitFatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
+      throw PackError(Exit::Fatal, PathToUtf8(output) + " is also " + input.role + "; it would be replaced");
   }
 }
 

@@ -17,28 +17,17 @@
 #include <stdexcept>
 #include <string>
 
-namespace pack {
+#include "format/exit_codes.h"
 
-enum ExitCode : int {
-  kExitSuccess = 0,
-  kExitWarning = 1,
-  kExitFatal = 2,
-  kExitCrcFailed = 3,
-  kExitWriteFailed = 5,
-  kExitOpenFailed = 6,
-  kExitOutOfMemory = 8,
-  kExitCreateFailed = 9,
-  kExitUserBreak = 255,
-};
+namespace pack {
 
 class PackError : public std::runtime_error {
  public:
-  PackError(int exit_code, const std::string& message)
-      : std::runtime_error(message), exit_code_(exit_code) {}
-  int ExitCode() const { return exit_code_; }
+  PackError(Exit exit_code, const std::string& message) : std::runtime_error(message), exit_code_(exit_code) {}
+  Exit ExitCode() const { return exit_code_; }
 
  private:
-  int exit_code_;
+  Exit exit_code_;
 };
 
 }  // namespace pack

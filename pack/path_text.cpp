@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     in.read(chunk, sizeof chunk);
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
   }
-  if (in.bad() || !in.eof()) throw PackError(kExitOpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
+  if (in.bad() || !in.eof()) throw PackError(Exit::OpenFailed, MessageText(MsgCannotOpen, PathToUtf8(path)));
   return bytes;
 }
 

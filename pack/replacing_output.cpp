@@ -42,7 +42,7 @@ extern "C" void RemovePendingAndExit(int) {
 #else
   if (pending) unlink(pending_path);
 #endif
-  std::_Exit(kExitUserBreak);
+  std::_Exit(static_cast<int>(Exit::UserBreak));
 }
 
 // The file the new one replaces: the target itself, or the file a linked target leads
@@ -77,25 +77,25 @@ ReplacingOutput::~ReplacingOutput() {
 void ReplacingOutput::Open(const std::filesystem::path& target) {
   shown_name_ = PathToUtf8(target);
   const std::optional<std::filesystem::path> file = FileToReplace(target);
-  if (!file) throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
+  if (!file) throw PackError(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_) + ": not a regular file");
   target_ = *file;
   temporary_ = target_;
   temporary_ += PathFromUtf8(".qeltmp" + std::to_string(QEL_PROCESS_ID()));
   stream_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_) {
     temporary_.clear();
-    throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
+    throw PackError(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_));
   }
   SetPending(temporary_);
 }
 
 void ReplacingOutput::Commit() {
   stream_.close();
-  if (!stream_) throw PackError(kExitWriteFailed, MessageText(MsgWriteError, shown_name_));
+  if (!stream_) throw PackError(Exit::WriteFailed, MessageText(MsgWriteError, shown_name_));
   pending = 0;
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
-  if (ec) throw PackError(kExitCreateFailed, MessageText(MsgCannotCreate, shown_name_));
+  if (ec) throw PackError(Exit::CreateFailed, MessageText(MsgCannotCreate, shown_name_));
   committed_ = true;
 }
 

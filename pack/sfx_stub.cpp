@@ -28,19 +28,19 @@ std::vector<uint8_t> BuildSfxStub(const std::vector<uint8_t>& module,
     const size_t marker_size = sizeof(kTranslationMarker) - 1;
     if (translation->size() < marker_size ||
         !std::equal(kTranslationMarker, kTranslationMarker + marker_size, translation->begin()))
-      throw PackError(kExitFatal, "the translation table does not begin with " + std::string(kTranslationMarker));
+      throw PackError(Exit::Fatal, "the translation table does not begin with " + std::string(kTranslationMarker));
     if (module.size() > kMaxTranslationOffset)
-      throw PackError(kExitFatal, "the module is too large for a translation table after it");
+      throw PackError(Exit::Fatal, "the module is too large for a translation table after it");
     if (translation->size() > kMaxTranslationSize)
-      throw PackError(kExitFatal, "the translation table is larger than 64 KB");
+      throw PackError(Exit::Fatal, "the translation table is larger than 64 KB");
     stub.insert(stub.end(), translation->begin(), translation->end());
   }
   if (Contains(stub, kMarker.data(), kMarker.size()))
-    throw PackError(kExitFatal, "the module contains the archive marker; readers would stop there");
+    throw PackError(Exit::Fatal, "the module contains the archive marker; readers would stop there");
   if (!stub.empty() && stub.size() < kMinStubSize)
-    throw PackError(kExitFatal, "a stub of fewer than 7 bytes hides the archive from readers");
+    throw PackError(Exit::Fatal, "a stub of fewer than 7 bytes hides the archive from readers");
   if (stub.size() > kMaxStubSize)
-    throw PackError(kExitFatal, "the module is too large: readers look for the archive in the first 512 KB only");
+    throw PackError(Exit::Fatal, "the module is too large: readers look for the archive in the first 512 KB only");
   return stub;
 }
 
@@ -53,8 +53,8 @@ fs::path DefaultModuleNextTo(const fs::path& program) {
       candidates.push_back(it->path());
   }
   if (candidates.size() == 1) return candidates.front();
-  if (candidates.empty()) throw PackError(kExitOpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
-  throw PackError(kExitFatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
+  if (candidates.empty()) throw PackError(Exit::OpenFailed, "no sfx module next to " + PathToUtf8(program) + "; name one");
+  throw PackError(Exit::Fatal, "several sfx modules next to " + PathToUtf8(program) + "; name one");
 }
 
 }  // namespace pack

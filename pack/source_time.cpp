@@ -41,7 +41,7 @@ std::optional<int64_t> ParseSourceDateEpoch(const char* value) {
   int digits = 0;
   for (const char* p = value; *p; ++p) {
     if (*p < '0' || *p > '9' || ++digits > kMaxEpochDigits)
-      throw PackError(kExitFatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
+      throw PackError(Exit::Fatal, std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
     seconds = seconds * 10 + (*p - '0');
   }
   return seconds;

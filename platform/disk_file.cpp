@@ -58,6 +58,7 @@ void DiskFile::StoreNames(const char* name, const char16_t* nameW) {
 }
 
 void DiskFile::Register() {
+  SetFatalExitCleanup(&DiskFile::CloseAllFiles);
   for (DiskFile*& slot : OpenFilesTable) {
     if (slot == nullptr) {
       slot = this;

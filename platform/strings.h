@@ -6,11 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__clang__)
-#define QEL_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
-#else
-#define QEL_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
-#endif
+#include "format/compiler.h"
 
 // ---- Byte strings (not aware of double-byte characters) ----
 size_t StrLen(const char* s);

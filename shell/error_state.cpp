@@ -4,11 +4,11 @@
 
 #include <cstdarg>
 
-#include "platform/disk_file.h"
 #include "platform/process.h"
+#include "platform/strings.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 ErrorStateRecord ErrorState;
 
@@ -18,6 +18,7 @@ bool fatalExitRunning;  // a second fatal error while the first is shown ends at
 bool breakCheckStarted;
 uint32_t breakCheckFirstTick;
 FatalEndHandler fatalEnd;
+bool (*fatalExitCleanup)();
 
 [[noreturn]] void EndFatally(Exit code) {
   if (fatalEnd != nullptr) fatalEnd(static_cast<int32_t>(code));
@@ -25,6 +26,8 @@ FatalEndHandler fatalEnd;
 }
 
 }  // namespace
+
+void SetFatalExitCleanup(bool (*cleanup)()) { fatalExitCleanup = cleanup; }
 
 void SetExitCode(Exit code) {
   int32_t value = static_cast<int32_t>(code);
@@ -59,7 +62,7 @@ void FatalExit(Exit code) {
   if (fatalExitRunning) EndFatally(code);
   fatalExitRunning = true;
   SetExitCode(code);
-  DiskFile::CloseAllFiles();
+  if (fatalExitCleanup != nullptr) fatalExitCleanup();
   CurrentUiHost().FinishAfterFatalError();
   EndFatally(code);
 }

@@ -4,19 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/strings.h"
-
-enum class Exit : int32_t {
-  Success = 0,
-  Warning = 1,
-  Fatal = 2,
-  CrcFailed = 3,
-  WriteFailed = 5,
-  OpenFailed = 6,
-  OutOfMemory = 8,
-  CreateFailed = 9,
-  UserBreak = 255,
-};
+#include "format/compiler.h"
+#include "format/exit_codes.h"
 
 struct ErrorStateRecord {
   int32_t ExitCode;     // the code of a normal end; changed only by SetExitCode
@@ -33,10 +22,13 @@ void ResetErrorState();
 // progress and the break check's grace period. For tests and fuzz targets, which run
 // many times in one process.
 void ResetErrorStateToStart();
-// Sets the code, closes every open file (removing unfinished outputs), lets the UI show
-// its final state and ends the process with `code`. Returns only for UserBreak while
-// UserBreakExits is false.
+// Sets the code, runs the registered cleanup (the platform's: closes every open file and
+// removes unfinished outputs), lets the UI show its final state and ends the process with
+// `code`. Returns only for UserBreak while UserBreakExits is false.
 void FatalExit(Exit code);
+// The layer that owns open resources registers how a fatal exit closes them; the file
+// layer does so when it opens its first file. Registering again replaces the routine.
+void SetFatalExitCleanup(bool (*cleanup)());
 // The last step of a fatal exit, EndProcess unless replaced. Tests and fuzz targets that
 // run many inputs in one process install one that jumps back to their own entry; it
 // must not return either. Null restores EndProcess.

@@ -3,10 +3,11 @@
 // report, the percentage) live here so that every host follows them.
 #include <cstdarg>
 
+#include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace {
 

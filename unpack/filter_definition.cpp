@@ -23,7 +23,7 @@ constexpr uint32_t kLengthCodeTwoBytes = 8;  // length code 7: two more bytes
 
 // Only the first bytes of a definition are parsed; the rest is read and dropped.
 constexpr uint32_t kMaxParsedDefinition = 32768;
-constexpr uint32_t kMaxCodeLength = 0xFFFF;
+constexpr uint32_t kMaxFilterCodeLength = 0xFFFF;
 constexpr uint32_t kMaxExtraGlobalData = 0xFFFF;
 constexpr uint32_t kStartBonus = 258;
 constexpr uint32_t kStaticDataCopyLimit = 0x2000;
@@ -102,7 +102,7 @@ bool FilterStage::QueueRun(FilterSlot* run) {
 
 bool FilterStage::ReadStoredCode(FilterBitInput& in, FilterProgram& program) {
   uint32_t code_length = ReadFilterNumber(in);
-  if (code_length < 1 || code_length > kMaxCodeLength) return false;
+  if (code_length < 1 || code_length > kMaxFilterCodeLength) return false;
   uint8_t* code = static_cast<uint8_t*>(malloc(code_length));
   if (code == nullptr) return false;
   for (uint32_t i = 0; i < code_length; i++) code[i] = uint8_t(in.Read(8));

@@ -38,18 +38,6 @@ constexpr uint8_t kInstructionTraits[kCodedOpcodeCount] = {
     kTwoWithByteMode, kTwoWithByteMode, kTwoWithByteMode, 0,                 // DIV ADC SBB PRINT
 };
 
-struct StandardFilter {
-  uint32_t code_length;
-  uint32_t crc;
-  NativeFilter number;
-};
-constexpr StandardFilter kStandardFilters[] = {
-    {53, 0xAD576887u, kNativeE8},      {57, 0x3CD7E57Eu, kNativeE8E9},
-    {120, 0x3769893Fu, kNativeItanium}, {29, 0x0E06077Du, kNativeDelta},
-    {149, 0x1C2C5DC8u, kNativeRgb},    {216, 0xBC85E701u, kNativeAudio},
-    {40, 0x46B9C560u, kNativeUpcase},
-};
-
 void DecodeOperand(FilterBitInput& in, bool byte_mode, FilterOperand& op) {
   uint32_t v = in.Peek16();
   if (v & 0x8000) {  // 1rrr

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "format/standard_filters.h"
 #include "unpack/filter_bytes.h"
 
 enum FilterOpcode : uint8_t {
@@ -32,12 +33,6 @@ struct FilterInstruction {
   bool byte_mode = false;
   FilterOperand op1;
   FilterOperand op2;
-};
-
-// Native filters, numbered as in the stream's standard-filter table.
-enum NativeFilter : uint32_t {
-  kNativeE8 = 1, kNativeE8E9 = 2, kNativeItanium = 3, kNativeRgb = 4,
-  kNativeAudio = 5, kNativeDelta = 6, kNativeUpcase = 7,
 };
 
 class FilterProgram {

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "format/lz_alphabet.h"
 #include "unpack/bit_reader.h"
 
-constexpr uint32_t kMaxCodeLength = 15;
 // Largest alphabet (the main LZ alphabet).
-constexpr uint32_t kMaxAlphabetSize = 299;
+constexpr uint32_t kMaxAlphabetSize = kMainAlphabetSize;
 // Codes up to this many bits decode with one lookup; longer ones search the limits.
 constexpr uint32_t kQuickBits = 10;
 

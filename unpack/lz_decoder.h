@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "format/lz_alphabet.h"
 #include "unpack/bit_reader.h"
 #include "unpack/filter_stage.h"
 #include "unpack/huffman_table.h"
 #include "unpack/lz_ppm_model.h"
-#include "unpack/lz_symbols.h"
 #include "unpack/lz_window.h"
 #include "unpack/ppm_model.h"
 

@@ -4,9 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "format/lz_alphabet.h"
+
 class PackedIo;
 
-constexpr uint32_t kWindowSize = 0x400000;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
 
 struct LzWindow {

@@ -14,7 +14,7 @@
 #include "script/script_syntax.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 class ConsoleHost final : public UiHost {
  public:

@@ -2,7 +2,7 @@
 // state go to the start dialog; the password prompt is a dialog owned by it.
 #pragma once
 
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 class DialogUiHost final : public UiHost {
  public:

@@ -9,7 +9,7 @@
 #include "htmlview/win32/html_viewer.h"
 #include "resources/resource_ids.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 #include "ui/win32/dialog_controls.h"
 #include "ui/win32/dialog_localization.h"
 #include "ui/win32/folder_browser.h"

@@ -13,7 +13,7 @@
 #include "platform/strings.h"
 #include "shell/error_state.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace testarc {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "archive/data_pipeline.h"
 #include "archive_builder.h"
 #include "crypt/aes_encrypt.h"
 #include "crypt/key_derivation.h"
 #include "extract/extract_options.h"
 #include "test_session.h"
 #include "unpack/crc32.h"
-#include "unpack/data_pipeline.h"
 
 namespace {
 

@@ -20,25 +20,25 @@ TEST(LzSlots, DistanceSlotBasesAndBitsFollowTheLayout) {
                         {9, 24, 3},       {10, 32, 4},      {32, 65536, 15},  {33, 98304, 15},
                         {34, 131072, 16}, {47, 983040, 16}, {48, 1048576, 18}, {59, 3932160, 18}};
   for (const Case& c : cases) {
-    EXPECT_EQ(lz::kDistanceSlots.base[c.slot], c.base) << c.slot;
-    EXPECT_EQ(lz::kDistanceSlots.bits[c.slot], c.bits) << c.slot;
+    EXPECT_EQ(kDistanceSlots.base[c.slot], c.base) << c.slot;
+    EXPECT_EQ(kDistanceSlots.bits[c.slot], c.bits) << c.slot;
     EXPECT_EQ(lz::DistanceSlot(c.base + 1), c.slot);
     EXPECT_EQ(lz::DistanceSlot(c.base + (1u << c.bits)), c.slot);
   }
-  EXPECT_EQ(lz::kDistanceSlots.base[59] + 1 + (1u << 18) - 1, lz::kWindowSize);
+  EXPECT_EQ(kDistanceSlots.base[59] + 1 + (1u << 18) - 1, kWindowSize);
 }
 
 TEST(LzSlots, EveryDistanceFindsTheSlotWhoseRangeHoldsIt) {
   int slot = 0;
-  for (uint32_t distance = 1; distance <= lz::kWindowSize; ++distance) {
-    while (distance - 1 >= lz::kDistanceSlots.base[slot] + (1u << lz::kDistanceSlots.bits[slot])) ++slot;
+  for (uint32_t distance = 1; distance <= kWindowSize; ++distance) {
+    while (distance - 1 >= kDistanceSlots.base[slot] + (1u << kDistanceSlots.bits[slot])) ++slot;
     if (lz::DistanceSlot(distance) != slot) {
       ADD_FAILURE() << "distance " << distance << " gives slot " << lz::DistanceSlot(distance)
                     << ", its range is slot " << slot;
       return;
     }
   }
-  EXPECT_EQ(slot, lz::kDistanceSymbols - 1);
+  EXPECT_EQ(slot, kDistanceAlphabetSize - 1);
 }
 
 struct FormCase {
@@ -66,7 +66,7 @@ TEST(LzMatchForms, FreshHistory) {
       {260, 0x40000, 298, 31, 35, 65535},
       {12, 100, 279, 1, 13, 3},  // 12 - 3 = 9: slot 8 (base 8) + 1; offset 99: slot 13 (base 96) + 3
       {6, lz::kMaxDistance, 272, 0, 59, lz::kMaxDistance - 1 - 3932160},  // 6 - 5 = 1
-      {6, lz::kWindowSize, -1, 0, 0, 0},  // kept one byte inside the window
+      {6, kWindowSize, -1, 0, 0, 0},  // kept one byte inside the window
   };
   for (const FormCase& c : cases) {
     lz::DistanceHistory history;
@@ -77,7 +77,7 @@ TEST(LzMatchForms, FreshHistory) {
     }
     const lz::Symbol symbol = lz::CodeMatch(history, c.length, c.distance);
     EXPECT_EQ(symbol.main, c.main);
-    if (c.main >= lz::kFirstLong) {
+    if (c.main >= int{kFirstLongSymbol}) {
       EXPECT_EQ(symbol.length_extra, c.length_extra);
       EXPECT_EQ(symbol.slot, c.slot);
     }
@@ -96,7 +96,7 @@ TEST(LzMatchForms, HistoryMovesAsTheDecoderMovesIt) {
   EXPECT_EQ(history.recent, (std::array<uint32_t, 4>{3000, 50, 2000, 1000}));
 
   // The same match again is symbol 258, which moves nothing.
-  EXPECT_EQ(lz::CodeMatch(history, 20, 3000).main, lz::kRepeatLast);
+  EXPECT_EQ(lz::CodeMatch(history, 20, 3000).main, kLastMatchSymbol);
   EXPECT_EQ(history.recent, (std::array<uint32_t, 4>{3000, 50, 2000, 1000}));
 
   // Distance 2000 at index 2: symbol 261, moved to the front, the others shift up.

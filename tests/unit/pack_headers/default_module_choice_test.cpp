@@ -20,13 +20,13 @@ TEST(DefaultModuleChoice, OnlyAnUnambiguousModuleIsTaken) {
   std::ofstream(program).put('q');
   std::ofstream(folder / "readme.txt").put('r');
 
-  EXPECT_EQ(FailureCodeOf([&] { DefaultModuleNextTo(program); }), kExitOpenFailed);
+  EXPECT_EQ(FailureCodeOf([&] { DefaultModuleNextTo(program); }), Exit::OpenFailed);
 
   std::ofstream(folder / "qelsfx.exe").put('m');
   EXPECT_EQ(DefaultModuleNextTo(program), folder / "qelsfx.exe");
 
   std::ofstream(folder / "qelsfx64.exe").put('m');
-  EXPECT_NE(FailureCodeOf([&] { DefaultModuleNextTo(program); }), kExitSuccess);
+  EXPECT_NE(FailureCodeOf([&] { DefaultModuleNextTo(program); }), Exit::Success);
   fs::remove_all(folder);
 }
 

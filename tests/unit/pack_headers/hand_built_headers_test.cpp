@@ -23,7 +23,7 @@ FileHeaderFields StoredFile(const char* name, uint64_t size) {
   FileHeaderFields fields;
   fields.packed_size = fields.unpacked_size = size;
   fields.times.modification = NewYear2009();
-  fields.attributes = kAttributeArchive;
+  fields.attributes = qel_format::kAttrArchive;
   fields.name.bytes = Ascii(name);
   return fields;
 }
@@ -66,7 +66,7 @@ TEST(HandBuiltHeaders, TinyArchiveWithOneStoredFile) {
 }
 
 TEST(HandBuiltHeaders, MainHeaderFlagsAndEncryptVersion) {
-  const Bytes solid = BuildMainHeader({kMainSolid, std::nullopt});
+  const Bytes solid = BuildMainHeader({qel_format::kMainSolid, std::nullopt});
   EXPECT_EQ(solid.size(), 13u);
   EXPECT_EQ(U16At(solid, 3), 0x0008);
 
@@ -146,8 +146,8 @@ TEST(HandBuiltHeaders, LargeSizesUseTheHighFields) {
 
 TEST(HandBuiltHeaders, FolderEntryHasDictionarySeven) {
   FileHeaderFields fields = StoredFile("dir", 0);
-  fields.dictionary = kDirectoryDictionary;
-  fields.attributes = kAttributeDirectory;
+  fields.dictionary = qel_format::kDirectoryDictionary >> qel_format::kDictionaryShift;
+  fields.attributes = qel_format::kAttrDirectory;
   const Bytes header = Header(fields);
   EXPECT_EQ(U16At(header, 3), 0x80E0);
   EXPECT_EQ(U32At(header, 28), 0x10u);
@@ -155,7 +155,7 @@ TEST(HandBuiltHeaders, FolderEntryHasDictionarySeven) {
 
 TEST(HandBuiltHeaders, SaltAndSolidAndUnicodeFlags) {
   FileHeaderFields fields = StoredFile("x", 16);
-  fields.flags = kEntrySolid | kEntryEncrypted;
+  fields.flags = qel_format::kSolidEntry | qel_format::kEncrypted;
   fields.salt = std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8};
   fields.name.unicode = true;
   fields.times.modification.second = 1;
@@ -191,7 +191,7 @@ TEST(HandBuiltHeaders, CommentSubBlockAnsiAndUtf16) {
 
 TEST(HandBuiltHeaders, SubBlockNeverCarriesExtendedTimes) {
   FileHeaderFields fields = StoredFile("STM", 0);
-  fields.block_type = kSubBlock;
+  fields.block_type = qel_format::kSubBlock;
   fields.times.modification.remainder = 1234567;
   fields.subblock_data = {'s', 0};
   const Bytes header = Header(fields);
@@ -203,7 +203,7 @@ TEST(HandBuiltHeaders, EndBlockOptionalFieldsInOrder) {
   EndBlockFields fields;
   fields.archive_data_crc = 0x11223344;
   fields.volume_number = 0x0506;
-  fields.flags = kEndNextVolume;
+  fields.flags = qel_format::kEndNextVolume;
   const Bytes block = BuildEndBlock(fields);
   ASSERT_EQ(block.size(), 13u);
   EXPECT_EQ(U16At(block, 3), 0x000B);
@@ -214,16 +214,16 @@ TEST(HandBuiltHeaders, EndBlockOptionalFieldsInOrder) {
 TEST(HandBuiltHeaders, HeadersTheFormatCannotHoldAreRefused) {
   FileHeaderFields file = StoredFile("a", 0);
   file.subblock_data = {1};
-  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(file); }), kExitSuccess);
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(file); }), Exit::Success);
 
   FileHeaderFields sub = StoredFile("STM", 0);
-  sub.block_type = kSubBlock;
+  sub.block_type = qel_format::kSubBlock;
   sub.subblock_data.assign(70000, 0);
-  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), kExitSuccess);
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), Exit::Success);
 
   sub.subblock_data = {1, 0};
   sub.unpacked_size = 0x100000000ull;
-  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), kExitSuccess);
+  EXPECT_NE(FailureCodeOf([&] { BuildFileHeader(sub); }), Exit::Success);
 }
 
 TEST(HandBuiltHeaders, DosTimesOutsideTheRangeAreClamped) {

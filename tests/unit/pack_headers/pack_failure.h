@@ -1,17 +1,17 @@
-// The exit code of the writer's failure in step, or kExitSuccess when step ran through.
+// The exit code of the writer's failure in step, or Exit::Success when step ran through.
 #pragma once
 #include "pack/pack_error.h"
 
 namespace pack {
 
 template <typename Step>
-int FailureCodeOf(Step&& step) {
+Exit FailureCodeOf(Step&& step) {
   try {
     step();
   } catch (const PackError& failure) {
     return failure.ExitCode();
   }
-  return kExitSuccess;
+  return Exit::Success;
 }
 
 }  // namespace pack

@@ -26,7 +26,7 @@ TEST(RejectedNames, LimitsOfEachForm) {
       {"UTF-8 over 4095 bytes", std::u16string(1400, u'\u4E00'), NameForm::kUtf8, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FailureCodeOf([&] { EncodeEntryName(c.name, c.form); }) == kExitSuccess, c.accepted) << c.what;
+    EXPECT_EQ(FailureCodeOf([&] { EncodeEntryName(c.name, c.form); }) == Exit::Success, c.accepted) << c.what;
   }
 }
 

@@ -19,11 +19,11 @@ TEST(SourcesChangedWhilePacked, RunFailsAndLeavesNothing) {
     const char* what;
     uint64_t scanned_size;  // the size the scan saw; the file on disk holds 3 bytes
     bool removed;
-    int exit_code;
+    Exit exit_code;
   } const cases[] = {
-      {"shrunk", 5, false, kExitFatal},
-      {"grown", 2, false, kExitFatal},
-      {"gone", 3, true, kExitOpenFailed},
+      {"shrunk", 5, false, Exit::Fatal},
+      {"grown", 2, false, Exit::Fatal},
+      {"gone", 3, true, Exit::OpenFailed},
   };
   const fs::path folder = fs::temp_directory_path() / "qel-changed-while-packed";
   for (const int level : {kStoreLevel, CompressionAvailable() ? 3 : kStoreLevel}) {

@@ -38,7 +38,7 @@ TEST(StubPlacement, Table) {
   };
   for (const Case& c : cases) {
     Bytes stub;
-    EXPECT_EQ(FailureCodeOf([&] { stub = BuildSfxStub(c.module, c.table); }) == kExitSuccess, c.accepted) << c.what;
+    EXPECT_EQ(FailureCodeOf([&] { stub = BuildSfxStub(c.module, c.table); }) == Exit::Success, c.accepted) << c.what;
     if (c.accepted) {
       EXPECT_EQ(stub.size(), c.module.size() + (c.table ? c.table->size() : 0)) << c.what;
     }

@@ -29,7 +29,7 @@ TEST(TimeClamp, SourceDateEpochParsing) {
   };
   for (const Case& c : cases) {
     std::optional<int64_t> parsed;
-    EXPECT_EQ(FailureCodeOf([&] { parsed = ParseSourceDateEpoch(c.value); }) != kExitSuccess, c.failed)
+    EXPECT_EQ(FailureCodeOf([&] { parsed = ParseSourceDateEpoch(c.value); }) != Exit::Success, c.failed)
         << (c.value ? c.value : "(unset)");
     EXPECT_EQ(parsed, c.parsed) << (c.value ? c.value : "(unset)");
   }

@@ -18,7 +18,7 @@
 #include "scratch_folder.h"
 #include "shell/error_state.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace {
 

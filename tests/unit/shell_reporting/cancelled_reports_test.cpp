@@ -10,7 +10,7 @@
 #include "shell/error_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/strings.h"
+#include "format/compiler.h"
 
 class UiHost {
  public:

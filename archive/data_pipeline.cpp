@@ -1,6 +1,6 @@
 // DataPipeline transfers: packed reads bounded by packed_left, decryption, unpacked writes
 // with their CRC, and the stored-data copy. The archive's sizes are trusted only as limits.
-#include "unpack/data_pipeline.h"
+#include "archive/data_pipeline.h"
 
 #include "archive/archive_reader.h"
 #include "archive/volume_switch.h"
@@ -8,7 +8,7 @@
 #include "platform/dyn_array.h"
 #include "platform/strings.h"
 #include "shell/error_state.h"
-#include "ui/ui_host.h"
+#include "shell/ui_host.h"
 #include "unpack/crc32.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Constants of the block format (version 2.9) as this module reads it: the marker, block
-// types, flag bits and fixed sizes. Pure data; every reader-side file takes its numbers here.
+// Constants of the block format (version 2.9): the marker, block types, flag bits and fixed
+// sizes. Pure data; the reader and the writer both take their numbers here.
 #pragma once
 #include <cstdint>
 
@@ -9,11 +9,12 @@ inline constexpr int kMarkerSize = 7;
 
 // The marker is "Qel!" 0x1A 0x07 0x00. It is never kept as one 7-byte constant: the module
 // searches its own file for it, and a whole copy in the module's image would be found first.
+inline constexpr uint8_t kMarkerHead[2] = {'Q', 'e'};
+inline constexpr uint8_t kMarkerTail[5] = {'l', '!', 0x1A, 0x07, 0x00};
 inline bool MarkerAt(const uint8_t* p) {
-  static constexpr uint8_t kTail[5] = {'l', '!', 0x1A, 0x07, 0x00};
-  if (p[0] != 'Q' || p[1] != 'e') return false;
+  if (p[0] != kMarkerHead[0] || p[1] != kMarkerHead[1]) return false;
   for (int i = 0; i < 5; i++)
-    if (p[2 + i] != kTail[i]) return false;
+    if (p[2 + i] != kMarkerTail[i]) return false;
   return true;
 }
 inline constexpr int kPrefixSize = 7;        // header_crc, block_type, block_flags, header_size
@@ -55,6 +56,7 @@ inline constexpr uint16_t kEncrypted = 0x0004;
 inline constexpr uint16_t kOldFileComment = 0x0008;
 inline constexpr uint16_t kSolidEntry = 0x0010;
 inline constexpr uint16_t kDictionaryMask = 0x00E0;
+inline constexpr int kDictionaryShift = 5;                // field 0..6: 64 KB << field
 inline constexpr uint16_t kDirectoryDictionary = 0x00E0;  // dictionary field 7
 inline constexpr uint16_t kLarge = 0x0100;
 inline constexpr uint16_t kUnicodeName = 0x0200;
@@ -82,7 +84,11 @@ inline constexpr int kNameUnits = 1024;      // narrow bytes or wide units, term
 inline constexpr int kNameWorkSize = 4096;   // at most 4095 name bytes are taken from a header
 inline constexpr int kUtf8NameUnits = 1022;  // UTF-8 names decode into at most this many units
 
+// Entries are written as from Windows, so that readers keep their attributes.
+inline constexpr uint8_t kHostWin32 = 2;
+
 // Attributes the format uses.
+inline constexpr uint32_t kAttrReadOnly = 0x01;
 inline constexpr uint32_t kAttrVolumeLabel = 0x08;
 inline constexpr uint32_t kAttrDirectory = 0x10;
 inline constexpr uint32_t kAttrArchive = 0x20;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/source_time.h"
-#include "tests/unit/pack_headers/pack_failure.h"
+#include "pack/pack_error.h"
 
 namespace pack {
 namespace {
@@ -17,6 +17,22 @@ TEST(TimeClamp, ClampKeepsEarlierAndBoundsLater) {
   EXPECT_EQ(ClampTime({300, 5}, std::nullopt).seconds, 300);
 }
 
+// The number a value gives, or the code of the failure it raises. The result is made
+// inside the try, not assigned to a variable outside it across the throw: the 32-bit
+// Windows build was seen to show such a variable holding the previous case's value.
+struct Parsed {
+  std::optional<int64_t> value;
+  Exit code;
+};
+
+Parsed Parse(const char* text) {
+  try {
+    return {ParseSourceDateEpoch(text), Exit::Success};
+  } catch (const PackError& failure) {
+    return {std::nullopt, failure.ExitCode()};
+  }
+}
+
 TEST(TimeClamp, SourceDateEpochParsing) {
   struct Case {
     const char* value;
@@ -28,10 +44,9 @@ TEST(TimeClamp, SourceDateEpochParsing) {
       {" 1", std::nullopt, true},     {"1234567890123456789", std::nullopt, true},
   };
   for (const Case& c : cases) {
-    std::optional<int64_t> parsed;
-    EXPECT_EQ(FailureCodeOf([&] { parsed = ParseSourceDateEpoch(c.value); }) != Exit::Success, c.failed)
-        << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(parsed, c.parsed) << (c.value ? c.value : "(unset)");
+    const Parsed parsed = Parse(c.value);
+    EXPECT_EQ(parsed.code != Exit::Success, c.failed) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(parsed.value, c.parsed) << (c.value ? c.value : "(unset)");
   }
 }
 

@@ -79,7 +79,8 @@ void WindowsSetupActions::DeleteMatching(const char* value) {
   StrAppend(mask, value);
   if (!ScansInsideDestination(mask, current)) return;
 
-  bool wildcard = HasWildcards(value, nullptr);
+  // Folders matched by a wildcard in a drive's root end the whole command.
+  const bool stop_at_folders = HasWildcards(value, nullptr) && CurrentFolderIsRoot(current);
   DirScan scan;
   scan.UseMask(mask);
   FoundEntry entry;
@@ -88,7 +89,7 @@ void WindowsSetupActions::DeleteMatching(const char* value) {
     const char16_t* wide = entry.NameW[0] != 0 ? entry.NameW : nullptr;
     ClearAttributes(entry.Name, wide);
     if (entry.IsDirectory && NtMajorVersion() != kWindowsNt4) {
-      if (CurrentFolderIsRoot(current) && wildcard) return;
+      if (stop_at_folders) return;
       DeleteTreeSilently(entry.Name);
     }
     if (PathExists(entry.Name, wide) && !RemoveFile(entry.Name, wide)) MoveAsideForRestart(entry.Name);
